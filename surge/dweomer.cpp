@@ -1,0 +1,79 @@
+#include "surge.h"
+
+#include "cues.h"
+#include "dice.h"
+#include "table.h"
+
+namespace {
+
+void Fixed(SurgeSheet& sheet, const char* target, const char* duration, const char* special, const char* effect)
+{
+    sheet.Target = target;
+    sheet.Duration = duration;
+    sheet.Special = special;
+    sheet.Effect = effect;
+}
+
+void Halved(SurgeSheet& sheet, const TSurgeList&)
+{
+    Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, but its functionality is halved.");
+}
+
+void Illusion(SurgeSheet& sheet, const TSurgeList&)
+{
+    Fixed(sheet, "Normal", "Normal", "None", "Spell seems to function, but is really an illusion.");
+}
+
+// The Special line keeps whatever an earlier surge or check left there.
+void Partly(SurgeSheet& sheet, const TSurgeList&)
+{
+    sheet.Target = "Normal";
+    sheet.Duration = "Normal";
+    sheet.Effect = "Spell functions partly, merge with random level " + std::to_string(Roll(6) + 3) + " spell.";
+}
+
+void Functions(SurgeSheet& sheet, const TSurgeList&)
+{
+    Fixed(sheet, "Normal", "Normal", "None", "Spell functions.");
+}
+
+void OtherTarget(SurgeSheet& sheet, const TSurgeList&)
+{
+    RollTarget(sheet);
+    sheet.Duration = "Normal";
+    sheet.Special = "None";
+    sheet.Effect = "Spell functions, but on the above target";
+}
+
+void OtherTargetDoubled(SurgeSheet& sheet, const TSurgeList&)
+{
+    RollTarget(sheet);
+    sheet.Duration = "See effect";
+    sheet.Special = "See effect";
+    sheet.Effect = "Spell functions, on above target, variables double. (Damage, range, etc)";
+}
+
+void Doubled(SurgeSheet& sheet, const TSurgeList&)
+{
+    Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, variables double. (Damage, range, etc)");
+}
+
+struct TDweomerRow {
+    std::int32_t First, Last;
+    void (*Apply)(SurgeSheet&, const TSurgeList&);
+};
+
+constexpr TDweomerRow Outcomes[] = {
+    {0, 0, RollSurge},           {1, 3, Halved},     {4, 9, RollSurge},   {10, 13, Illusion},
+    {14, 49, RollSurge},         {50, 55, Partly},   {56, 65, Functions}, {66, 75, OtherTarget},
+    {76, 90, RollSurge},         {91, 95, OtherTargetDoubled},            {96, 99, Doubled},
+};
+static_assert(table::Covers(Outcomes, 100));
+
+} // namespace
+
+void DweomerCheck(SurgeSheet& sheet, const TSurgeList& list)
+{
+    PlayClick();
+    table::Lookup(Outcomes, PlatformRandom(100)).Apply(sheet, list);
+}

@@ -1,0 +1,67 @@
+// The effect list: templates read from "Surges.txt", and their expansion.
+#pragma once
+
+#include "sheet.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// An input/output error, worded as the user sees it ("File not found").
+class EInOutError : public std::runtime_error {
+public:
+    EInOutError(int errorCode, const std::string& message) : std::runtime_error(message), ErrorCode(errorCode) {}
+    int ErrorCode;
+};
+
+// The wording for a system error number: "File not found", "Invalid
+// filename", "Too many open files", "File access denied", "I/O error %d".
+std::string IoErrorMessage(int errorCode);
+
+// Splits file bytes into templates as they arrive.  A line ends at CR, LF
+// or CR LF; the first Ctrl-Z ends the file; characters 1 to 5 of a line are
+// skipped and 6 to 260 kept.
+class TSurgeListReader {
+public:
+    static constexpr std::size_t Skipped = 5;
+    static constexpr std::size_t Kept = 255;
+
+    explicit TSurgeListReader(TSurgeList& list) : List(list) {}
+
+    // Takes the next bytes of the file; false once the end (Ctrl-Z) is seen.
+    bool Feed(std::string_view bytes);
+    // The physical end of the file.
+    void Finish();
+
+private:
+    void EndLine();
+
+    TSurgeList& List;
+    std::string Line;
+    std::size_t Length = 0;   // characters of the current line so far
+    bool InLine = false;      // a line has begun
+    bool AfterCR = false;     // an LF now belongs to the line end
+    bool Ended = false;       // Ctrl-Z seen
+};
+
+// Templates from file bytes (for tests and tools).
+TSurgeList ParseSurgeList(std::string_view bytes);
+
+// Replaces the list with the templates of the file (by default "Surges.txt"
+// in the working directory).  Throws EInOutError when the file cannot be
+// opened (the list is left as it was) or read (the list keeps what was read).
+void LoadSurgeList(TSurgeList& list, const std::string& path = "Surges.txt");
+
+// Files larger than this are refused, so that a device that never ends
+// cannot hold the program.
+constexpr std::size_t MaxSurgeFileBytes = 64u << 20;
+
+// Replaces every match of `placeholder` in `text`, ignoring the case of a to
+// z, left to right, never searching the text it inserted.
+void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by);
+
+// Picks a template at even odds and fills in its placeholders; writes
+// "See effect." into the Target line when it names neither target nor caster.
+// The list must not be empty.
+std::string RollTemplateEffect(SurgeSheet& sheet, const TSurgeList& list);

@@ -1,0 +1,28 @@
+// Rolling a surge: the four line rolls and the order in which they run.
+#pragma once
+
+#include "sheet.h"
+
+#include <string>
+
+// Target, Duration, Effect, Special, in that order.
+void RollSurge(SurgeSheet& sheet, const TSurgeList& list);
+
+// Roll(47): who is struck; the text gets a closing ".".
+void RollTarget(SurgeSheet& sheet);
+
+// Roll(109), and for most outcomes a time span.
+void RollDuration(SurgeSheet& sheet);
+// Roll(80), then the RollRounded of its band: "5 minutes", "1 year", ...
+std::string RollTimeSpan();
+
+// Roll(61): built-in effects 0 to 23, templates from the list for 24 to 60.
+// With an empty list only the built-in effects are drawn, with Roll(24).
+// Outcome 12 and some templates also write the Target line.
+void RollEffect(SurgeSheet& sheet, const TSurgeList& list);
+
+// Four independent percentage checks; their items, or "None".
+void RollSpecial(SurgeSheet& sheet);
+
+// The Dweomer check: the click, PlatformRandom(100), then its outcome.
+void DweomerCheck(SurgeSheet& sheet, const TSurgeList& list);

@@ -1,0 +1,259 @@
+#include "cues.h"
+#include "effectlist.h"
+#include "scripted_dice.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct LoadCase {
+    std::string name;
+    std::string bytes;
+    TSurgeList expected;
+};
+
+class Loading : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Loading, SplitsTheFileIntoTemplates)
+{
+    EXPECT_EQ(ParseSurgeList(GetParam().bytes), GetParam().expected);
+}
+
+TEST_P(Loading, GivesTheSameListWhateverTheChunking)
+{
+    const std::string& bytes = GetParam().bytes;
+    TSurgeList list;
+    TSurgeListReader reader(list);
+    for (char c : bytes)
+        if (!reader.Feed(std::string_view(&c, 1)))
+            break;
+    reader.Finish();
+    EXPECT_EQ(list, GetParam().expected);
+}
+
+const std::string Long300 = "0001 " + std::string(255, 'x') + "tail!" + std::string(35, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    FileImages, Loading,
+    testing::Values(
+        LoadCase{"crlf", "0001 One.\r\n0002 Two.\r\n", {"One.", "Two."}},
+        LoadCase{"cr_only", "0001 One.\r0002 Two.\r", {"One.", "Two."}},
+        LoadCase{"lf_only_is_a_line_end_too", "0001 One.\n0002 Two.\n", {"One.", "Two."}},
+        LoadCase{"mixed", "0001 One.\r\n0002 Two.\n0003 Three.\r0004 Four.", {"One.", "Two.", "Three.", "Four."}},
+        LoadCase{"no_final_line_end", "0001 One.\r\n0002 Two.", {"One.", "Two."}},
+        LoadCase{"two_line_ends_give_an_empty_template", "0001 One.\r\n\r\n0003 Three.\r\n", {"One.", "", "Three."}},
+        LoadCase{"lf_cr_is_two_line_ends", "0001 One.\n\r0003 Three.", {"One.", "", "Three."}},
+        LoadCase{"ctrl_z_mid_line_keeps_text_before", "0001 One.\r\n0002 Tw\x1ao.\r\n0003 Three.", {"One.", "Tw"}},
+        LoadCase{"ctrl_z_at_start", "\x1a" "0001 One.\r\n", {}},
+        LoadCase{"ctrl_z_after_line_end_adds_nothing", "0001 One.\r\n\x1a\r\n0002 Two.", {"One."}},
+        LoadCase{"empty_file", "", {}},
+        LoadCase{"five_characters_or_fewer", "12345\r\n1234\r\n\r\n123456", {"", "", "", "6"}},
+        LoadCase{"sixth_character_blank_is_kept", "0001  Lead blank", {" Lead blank"}},
+        LoadCase{"line_of_300_keeps_characters_6_to_260", Long300, {std::string(255, 'x')}},
+        LoadCase{"nul_bytes_are_characters", "0001 a\0b\r\n"s, {"a\0b"s}},
+        LoadCase{"bytes_above_127_unchanged", "0001 caf\xe9 \x80\xff\r\n", {"caf\xe9 \x80\xff"}},
+        LoadCase{"duplicates_and_order_kept", "0002 B\r\n0001 A\r\n0002 B\r\n", {"B", "A", "B"}}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Expansion --------------------------------------------------------------
+
+struct ExpandCase {
+    std::string name;
+    std::string templ;
+    std::vector<TDraw> draws; // after Roll(n) for the pick
+    std::string effect;
+    std::string target; // the Target line afterwards ("Caster." is what it held)
+};
+
+class Expansion : public testing::TestWithParam<ExpandCase> {};
+
+TEST_P(Expansion, FillsInThePlaceholders)
+{
+    const auto& c = GetParam();
+    const TSurgeList list{"0th", c.templ};
+    SurgeSheet sheet;
+    sheet.Target = "Caster.";
+    TScriptedDice dice{R(2, 1)};
+    dice.Add(c.draws);
+    EXPECT_EQ(RollTemplateEffect(sheet, list), c.effect);
+    EXPECT_EQ(sheet.Target, c.target);
+    EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
+    EXPECT_EQ(list[1], c.templ) << "the list itself never changes";
+}
+
+// Being roll 3 is "Dwarf"; object roll 0 is "weapons", 27 "mud".
+INSTANTIATE_TEST_SUITE_P(
+    Templates, Expansion,
+    testing::Values(
+        ExpandCase{"both_gives_a_being_for_target", "%target% bites %caster%.", {R(173, 3), R(32, 0)},
+                   "Dwarf bites target.", "Caster."},
+        ExpandCase{"target_only", "%target% glows.", {R(32, 0)}, "target glows.", "Caster."},
+        ExpandCase{"caster_only", "%caster% glows.", {R(32, 0)}, "target glows.", "Caster."},
+        ExpandCase{"neither_sets_see_effect", "It rains frogs.", {R(32, 0)}, "It rains frogs.", "See effect."},
+        ExpandCase{"objects_replaced", "All %objects% melt.", {R(32, 27)}, "All mud melt.",
+                   "See effect."},
+        ExpandCase{"capital_target_alone_sets_see_effect_and_is_replaced", "%Target% hums.", {R(32, 0)},
+                   "target hums.", "See effect."},
+        ExpandCase{"upper_target_with_caster_gets_the_word", "%TARGET% and %caster%.", {R(32, 0)},
+                   "target and target.", "Caster."},
+        ExpandCase{"capital_forms_with_both_lower_get_the_being", "%target%, %Target% and %CASTER% %caster%.",
+                   {R(173, 3), R(32, 0)}, "Dwarf, Dwarf and target target.", "Caster."},
+        ExpandCase{"repeated_placeholders_share_one_draw", "%objects% %OBJECTS% %Objects%", {R(32, 0)},
+                   "weapons weapons weapons", "See effect."},
+        ExpandCase{"adjacent_placeholders", "%target%%caster%%objects%", {R(173, 3), R(32, 0)},
+                   "Dwarftargetweapons", "Caster."},
+        ExpandCase{"stray_percent_signs_stay", "100% %target %caster% 50%", {R(32, 0)},
+                   "100% %target target 50%", "Caster."},
+        ExpandCase{"overlapping_text_replaced_left_to_right", "%target%target%", {R(32, 0)}, "targettarget%",
+                   "Caster."},
+        ExpandCase{"objects_drawn_even_when_absent", "%caster% sneezes.", {R(32, 5)}, "target sneezes.", "Caster."},
+        ExpandCase{"empty_template", "", {R(32, 0)}, "", "See effect."},
+        ExpandCase{"ampersand_unchanged", "AD&&D %caster%", {R(32, 0)}, "AD&&D target", "Caster."},
+        ExpandCase{"format_specifiers_are_plain_text", "%s%n%d %caster%", {R(32, 0)}, "%s%n%d target", "Caster."},
+        ExpandCase{"high_bytes_compare_exactly", "%t\xc1rget% %caster%", {R(32, 0)}, "%t\xc1rget% target", "Caster."}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
+{
+    const TSurgeList list{"%target% and %caster%"};
+    SurgeSheet sheet;
+    int roars = 0;
+    SetRoarCue([&] { ++roars; });
+    TScriptedDice dice{R(1, 0), R(173, 168), R(32, 0)};
+    const std::string effect = RollTemplateEffect(sheet, list);
+    SetRoarCue(nullptr);
+    EXPECT_EQ(roars, 1);
+    EXPECT_EQ(effect, "tarrasque and target");
+}
+
+// ---- Errors -------------------------------------------------------------------
+
+struct MessageCase {
+    int error;
+    std::string message;
+};
+
+class ErrorWording : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(ErrorWording, FollowsTheSystemError)
+{
+    EXPECT_EQ(IoErrorMessage(GetParam().error), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorWording,
+                         testing::Values(MessageCase{ENOENT, "File not found"}, MessageCase{ENOTDIR, "Invalid filename"},
+                                         MessageCase{EMFILE, "Too many open files"},
+                                         MessageCase{ENFILE, "Too many open files"},
+                                         MessageCase{EACCES, "File access denied"},
+                                         MessageCase{EISDIR, "I/O error " + std::to_string(EISDIR)},
+                                         MessageCase{EIO, "I/O error " + std::to_string(EIO)}));
+
+class LoadFromDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = std::filesystem::temp_directory_path() /
+              ("quillovar-load-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(Dir / "locked", std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(Dir, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(Dir / name, std::ios::binary) << bytes;
+        return (Dir / name).string();
+    }
+    std::string ErrorOf(const std::string& path, TSurgeList& list)
+    {
+        try {
+            LoadSurgeList(list, path);
+        } catch (const EInOutError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    std::filesystem::path Dir;
+};
+
+TEST_F(LoadFromDisk, ReadsAFileAndReplacesTheList)
+{
+    TSurgeList list{"old"};
+    EXPECT_EQ(ErrorOf(Write("Surges.txt", "0001 One.\r\n0002 Two.\r\n"), list), "");
+    EXPECT_EQ(list, (TSurgeList{"One.", "Two."}));
+}
+
+TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
+{
+    Write("Surges.txt", "0001 Here.\r\n");
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+    TSurgeList list;
+    LoadSurgeList(list);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(list, TSurgeList{"Here."});
+}
+
+TEST_F(LoadFromDisk, MissingFileLeavesTheListAsItWas)
+{
+    TSurgeList list{"kept"};
+    EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "File not found");
+    EXPECT_EQ(list, TSurgeList{"kept"});
+}
+
+TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
+{
+    TSurgeList list;
+    EXPECT_EQ(ErrorOf((Dir / "nowhere" / "Surges.txt").string(), list), "Invalid filename");
+    const std::string file = Write("plain", "x");
+    EXPECT_EQ(ErrorOf(file + "/Surges.txt", list), "Invalid filename");
+}
+
+TEST_F(LoadFromDisk, FolderNamedSurgesTxtIsAnError)
+{
+    std::filesystem::create_directory(Dir / "Surges.txt");
+    TSurgeList list;
+    EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "I/O error " + std::to_string(EISDIR));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(LoadFromDisk, UnreadableFileIsDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string path = Write("locked", "0001 x\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    TSurgeList list;
+    EXPECT_EQ(ErrorOf(path, list), "File access denied");
+}
+
+TEST_F(LoadFromDisk, PipeWithoutWriterDoesNotHang)
+{
+    const std::string path = (Dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TSurgeList list{"old"};
+    EXPECT_EQ(ErrorOf(path, list), "");
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(LoadFromDisk, EndlessDeviceIsRefusedNotReadForever)
+{
+    TSurgeList list;
+    EXPECT_EQ(ErrorOf("/dev/zero", list), "I/O error " + std::to_string(EFBIG));
+    EXPECT_EQ(ErrorOf("/dev/null", list), "");
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// Whole surges from fixed seeds, pinning the complete chain of draws from
+// the clock reading to the four lines.
+#include "dice.h"
+#include "surge.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TSurgeList Templates{"%target% and %caster% swap %objects%.", "The sky turns plaid.", "%caster% hiccups."};
+
+struct GoldenCase {
+    std::uint32_t seed;
+    bool withTemplates;
+    std::vector<std::string> surges; // CopyText of the first surges, one after another
+};
+
+class Golden : public testing::TestWithParam<GoldenCase> {
+protected:
+    void TearDown() override { ResetDice(); }
+};
+
+TEST_P(Golden, SurgesFromASeed)
+{
+    const auto& c = GetParam();
+    ResetDice();
+    PlatformSeed = c.seed;
+    SurgeSheet sheet;
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < c.surges.size(); ++i) {
+        RollSurge(sheet, c.withTemplates ? Templates : TSurgeList{});
+        got.push_back(CopyText(sheet));
+    }
+    EXPECT_EQ(got, c.surges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, Golden,
+    testing::Values(
+        GoldenCase{0u, false, {
+            "Target: Next rat talked to by Caster.\r\n"
+            "Duration: 1 month.\r\n"
+            "Special: Weaken: caster can halve the surges power.\r\n"
+            "\r\n"
+            "Effect: Target regards the nearest Mind Flayer as his/her best friend.\r\n",
+            "Target: Next spider healed by any partymember.\r\n"
+            "Duration: 15 hours.\r\n"
+            "Special: None\r\n"
+            "Effect: Jelly switches place with the target.\r\n",
+            "Target: Spell target.\r\n"
+            "Duration: 1 hour.\r\n"
+            "Special: cascade: roll additional surge.\r\n"
+            "\r\n"
+            "Effect: Targets arms turn into spellbooks.\r\n",
+            "Target: Next Undead touched by any partymember.\r\n"
+            "Duration: 5 months.\r\n"
+            "Special: None\r\n"
+            "Effect: The nearest treasure is teleported near the target.\r\n"
+        }},
+        GoldenCase{43200000u, true, {
+            "Target: Next MuckDweller talked to by Caster.\r\n"
+            "Duration: Until target gets uncursed.\r\n"
+            "Special: Dead: DM defined area turns into dead magic zone.\r\n"
+            "\r\n"
+            "Effect: Target regards the nearest Drow as his/her sworn enemy.\r\n",
+            "Target: Random Enemy (Preferably near the caster).\r\n"
+            "Duration: 50 seconds.\r\n"
+            "Special: None\r\n"
+            "Effect: magical monster and target swap intelligent weapons.\r\n",
+            "Target: All Evil dragons in visible range of the caster.\r\n"
+            "Duration: 5 days.\r\n"
+            "Special: None\r\n"
+            "Effect: Nearest Drow is teleported just above the target.\r\n",
+            "Target: Spell target and targets allies within 75 feet radius.\r\n"
+            "Duration: 10 days.\r\n"
+            "Special: cascade: roll additional surge.\r\n"
+            "Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: lich and target swap weapons.\r\n"
+        }},
+        GoldenCase{86399999u, true, {
+            "Target: A Random person in a 95 yard radius.\r\n"
+            "Duration: Happens everytime the target eats in the next 10 minutes.\r\n"
+            "Special: Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: Dwarf and target swap corpses.\r\n",
+            "Target: Spell target.\r\n"
+            "Duration: 20 hours.\r\n"
+            "Special: None\r\n"
+            "Effect: Target turns into a sentient ring. (can speak, but not act)\r\n",
+            "Target: All Mages in visible range of the caster.\r\n"
+            "Duration: Happens everytime the target eats in the next 5 days.\r\n"
+            "Special: None\r\n"
+            "Effect: Target regards the nearest Half-Elf as his/her best friend.\r\n",
+            "Target: Next Creature attacked by spell target.\r\n"
+            "Duration: Until target gets uncursed.\r\n"
+            "Special: None\r\n"
+            "Effect: vegitation switches place with the target.\r\n"
+        }},
+        GoldenCase{12345u, false, {
+            "Target: Next Partymember passed by Caster.\r\n"
+            "Duration: Happens every morning when target wakes in the next 10 hours.\r\n"
+            "Special: Control: caster can stop or abort surge at any time.\r\n"
+            "\r\n"
+            "Effect: Target hears the battlecries of many Partymembers.\r\n",
+            "Target: Caster.\r\n"
+            "Duration: Happens everytime the target kills something in the next 5 hours.\r\n"
+            "Special: Insight: caster knows surge effects (if not obvious).\r\n"
+            "Alternate Reality: Everyone regards the effects as if it has always been there.\r\n"
+            "\r\n"
+            "Effect: Target affected by a Random level 8 spell. (rolled by caster).\r\n",
+            "Target: Random Partmember.\r\n"
+            "Duration: 5 days.\r\n"
+            "Special: None\r\n"
+            "Effect: Nearest skeleton regards the target as his/her best friend.\r\n",
+            "Target: Spell caster and casters allies within 65 feet radius.\r\n"
+            "Duration: 10 days.\r\n"
+            "Special: Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: Target turns into a sentient sharp object. (can speak, but not act)\r\n"
+        }},
+        GoldenCase{4294967295u, true, {
+            "Target: Random Partmember.\r\n"
+            "Duration: Permanent.\r\n"
+            "Special: None\r\n"
+            "Effect: Target turns black.\r\n",
+            "Target: Random Partmember.\r\n"
+            "Duration: 15 days.\r\n"
+            "Special: Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: Target regards the nearest Sorcerer as his/her sworn enemy.\r\n",
+            "Target: Random Enemy (Preferably near the caster).\r\n"
+            "Duration: Happens everytime the target eats in the next 20 minutes.\r\n"
+            "Special: cascade: roll additional surge.\r\n"
+            "Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: Mage and target swap gems.\r\n",
+            "Target: See effect.\r\n"
+            "Duration: 15 hours.\r\n"
+            "Special: Insight: caster knows surge effects (if not obvious).\r\n"
+            "\r\n"
+            "Effect: The sky turns plaid.\r\n"
+        }}),
+    [](const auto& info) { return "seed" + std::to_string(info.param.seed) + (info.param.withTemplates ? "_templates" : "_builtin"); });
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "beings.h"
+#include "cues.h"
+#include "scripted_dice.h"
+#include "words.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Expected tables, written out as runs: "first-last singular|plural [roar]".
+struct TExpectedRun {
+    int first, last;
+    std::string singular, plural;
+    bool roar;
+};
+
+std::vector<TExpectedRun> ParseRuns(const std::string& text)
+{
+    std::vector<TExpectedRun> runs;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        TExpectedRun run{};
+        const auto dash = line.find('-'), space = line.find(' '), bar = line.find('|');
+        run.first = std::stoi(line.substr(0, dash < space ? dash : space));
+        run.last = dash < space ? std::stoi(line.substr(dash + 1, space - dash - 1)) : run.first;
+        run.singular = line.substr(space + 1, bar - space - 1);
+        std::string rest = line.substr(bar + 1);
+        run.roar = rest.size() > 5 && rest.ends_with(" roar");
+        run.plural = run.roar ? rest.substr(0, rest.size() - 5) : rest;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+const char* const ExpectedBeings = R"(0-2 Human|Humans
+3-6 Dwarf|Dwarves
+7-10 Elf|Elves
+11-13 Gnome|Gnomes
+14-16 Halfling|Halflings
+17-19 Half-Elf|Half-Elves
+20-22 Half-Orc|Half-Orcs
+23-25 Half-Ogre|Half-Ogres
+26-28 Drow|Drow
+29-31 Pixie|Pixies
+32-34 Halfbreed|Halfbreeds
+35-37 Purebreed|Purebreeds
+38-40 Mage|Mages
+41-43 Warrior|Warriors
+44-46 Rogue|Rogues
+47-49 Priest|Priests
+50-52 Ranger|Rangers
+53-55 Paladin|Paladins
+56-58 Monk|Monks
+59-61 Sorcerer|Sorcerers
+62-63 Amazone|Amazones
+64-65 Undead|Undeads
+66 King|Kings
+67-68 Demon|Demons
+69-70 Party|Parties
+71-74 Creature|creatures
+75-78 Monster|monsters
+79-80 Bunny|bunnies
+81-82 Chicken|chickens
+83 magical monster|magical monsters
+84-85 insect|insects
+86-92 person|persons
+93 dragon|dragons roar
+94 pegasus|pegasuses
+95-96 rat|rats
+97-98 skeleton|skeletons
+99 rust monster|rust monsters
+100 lich|liches
+101 vampire|vampires
+102-103 spider|spiders
+104 Ooze|Oozes
+105 Slime|Slimes
+106 Jelly|Jellies
+107 Orc|Orcs
+108 Nymph|Nymphs
+109 Mold|Molds
+110 Mind Flayer|Mind Flayers
+111 Camel|Camels
+112-113 Sheep|Sheep
+114 Lizard|Lizards
+115 Invisible Stalker|Invisible Stalkers
+116 Imp|Imps
+117-118 Horse|Horses
+119 Gloomwing|Gloomwings
+120 Giant|Giants
+121 Water Elemental|Water Elementals
+122 Fire Elemental|Fire Elementals
+123 Earth Elemental|Earth Elementals
+124 Air Elemental|Air Elementals
+125 Evil Dragon|Evil dragons roar
+126 Good Dragon|Good Dragons roar
+127 Doppleganger|Dopplegangers
+128 Wild dog|Wild dogs
+129 Giant Crab|Giant Crabs
+130 Cloaker|Cloakers
+131 Elven cat|Elven cats
+132 Wild cat|Wild cats
+133 bullywug|Bullywugs
+134 brownie|Brownie
+135 beholder|Beholders
+136 black bear|Black bears
+137 pitfiend|Pitfiends roar
+138 Lycantrope|Lycantropes
+139 Mammal|Mammals
+140 Nightmare|Nightmares
+141 Thorny|Thornies
+142 black pudding|black puddings
+143 brown pudding|brown puddings
+144 poltergeist|poltergeists
+145 Will o'wisp|Will o'wisps
+146 Direwolf|Direwolfs
+147 Zombie|Zombies
+148 Zaratan|Zaratans
+149 ManScorpion|Manscorpions
+150 MuckDweller|Muckdwellers
+151-155 Enemy|Enemies
+156-161 Partymember|Partymembers
+162-164 demihuman|demihumans
+165-167 familiar|familiars
+168-170 tarrasque|tarrasque roar
+171-172 Tako|Takos
+)";
+
+// Counts the roars, and what the text being built looked like when each sounded.
+class RoarRecorder {
+public:
+    RoarRecorder() { SetRoarCue([this] { ++Roars; }); }
+    ~RoarRecorder() { SetRoarCue(nullptr); }
+    int Roars = 0;
+};
+
+struct PickCase {
+    std::string name;
+    std::vector<TDraw> draws;
+    std::string expected;
+    int roars;
+};
+
+TEST(BeingTable, EveryRunBoundaryGivesItsTextAndRoar)
+{
+    const auto runs = ParseRuns(ExpectedBeings);
+    ASSERT_EQ(runs.back().last, 172);
+    for (const auto& run : runs) {
+        for (int r : {run.first, run.last}) {
+            for (bool plural : {false, true}) {
+                RoarRecorder roar;
+                TScriptedDice dice{R(173, r)};
+                EXPECT_EQ(PickBeing(plural), plural ? run.plural : run.singular) << "roll " << r;
+                EXPECT_EQ(roar.Roars, run.roar ? 1 : 0) << "roll " << r;
+            }
+        }
+    }
+}
+
+TEST(BeingTable, RowsCoverEveryRollOnceInOrder)
+{
+    const auto rows = BeingTable();
+    EXPECT_EQ(rows.size(), 91u);
+    int roars = 0;
+    for (const auto& row : rows)
+        roars += row.Roar;
+    EXPECT_EQ(roars, 5);
+}
+
+TEST(BeingTable, WillOWispHasAPlainApostrophe)
+{
+    TScriptedDice dice{R(173, 145)};
+    EXPECT_EQ(PickBeing(false), std::string("Will o") + char(0x27) + "wisp");
+}
+
+const char* const ExpectedPlaces = R"(0 river|rivers
+1 ocean|oceans
+2 city|cities
+3 tree|trees
+4 bush|bushes
+5 field|fields
+6 pond|ponds
+7 lake|lakes
+8 vegitation|vegitations
+9 sun|suns
+10 moon|moons
+11 mountain|mountains
+12 treasure|treasures
+13 castle|castles
+14 chair|chairs
+)";
+
+TEST(PlaceTable, NamedPlacesInBothForms)
+{
+    for (const auto& run : ParseRuns(ExpectedPlaces)) {
+        for (bool plural : {false, true}) {
+            TScriptedDice dice{R(19, run.first)};
+            EXPECT_EQ(PickPlace(plural), plural ? run.plural : run.singular);
+            EXPECT_EQ(dice.Left(), 0u);
+        }
+    }
+}
+
+class PlacePicks : public testing::TestWithParam<PickCase> {};
+
+TEST_P(PlacePicks, DrawAndName)
+{
+    const auto& c = GetParam();
+    RoarRecorder roar;
+    TScriptedDice dice;
+    dice.Add(c.draws);
+    const bool plural = c.name.find("plural") != std::string::npos;
+    const std::string got = c.name.starts_with("either") ? PickBeingOrPlace(plural) : PickPlace(plural);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
+    EXPECT_EQ(roar.Roars, c.roars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lairs, PlacePicks,
+    testing::Values(
+        PickCase{"first_lair_singular", {R(19, 15), R(173, 3)}, "Dwarf Lair", 0},
+        PickCase{"last_lair_plural_holds_a_singular_being", {R(19, 18), R(173, 17)}, "Half-Elf Lairs", 0},
+        PickCase{"dragon_lair_roars", {R(19, 16), R(173, 93)}, "dragon Lair", 1},
+        PickCase{"tarrasque_lairs_plural_roar", {R(19, 17), R(173, 170)}, "tarrasque Lairs", 1},
+        PickCase{"either_being_plural", {R(2, 0), R(173, 0)}, "Humans", 0},
+        PickCase{"either_place_lair_makes_three_draws", {R(2, 1), R(19, 15), R(173, 125)}, "Evil Dragon Lair", 1},
+        PickCase{"either_place_plural", {R(2, 1), R(19, 2)}, "cities", 0}),
+    [](const auto& info) { return info.param.name; });
+
+struct WordCase {
+    std::string name;
+    std::vector<TDraw> draws;
+    std::string (*pick)();
+    std::string expected;
+};
+
+class WordPicks : public testing::TestWithParam<WordCase> {};
+
+TEST_P(WordPicks, GiveTheirRow)
+{
+    const auto& c = GetParam();
+    TScriptedDice dice;
+    dice.Add(c.draws);
+    EXPECT_EQ(c.pick(), c.expected);
+    EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
+}
+
+std::string Object() { return PickObject(false); }
+std::string Objects() { return PickObject(true); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, WordPicks,
+    testing::Values(
+        WordCase{"object_first", {R(32, 0)}, Object, "weapon"},
+        WordCase{"objects_first", {R(32, 0)}, Objects, "weapons"},
+        WordCase{"object_last", {R(32, 31)}, Object, "spell scroll"},
+        WordCase{"objects_last", {R(32, 31)}, Objects, "spell scrolls"},
+        WordCase{"clothing_one_text", {R(32, 2)}, Objects, "clothing"},
+        WordCase{"armor_one_text", {R(32, 10)}, Objects, "armor"},
+        WordCase{"mud_one_text", {R(32, 27)}, Objects, "mud"},
+        WordCase{"magical_item", {R(32, 14)}, Object, "magical item"},
+        WordCase{"magical_items_capital_i", {R(32, 14)}, Objects, "magical Items"},
+        WordCase{"intelligent_weapons", {R(32, 22)}, Objects, "intelligent weapons"},
+        WordCase{"colour_first_darkest", {R(9, 0), R(20, 0)}, PickColour, "red(dark)"},
+        WordCase{"colour_very_light", {R(9, 5), R(20, 3)}, PickColour, "grey(very light)"},
+        WordCase{"colour_last_shade", {R(9, 7), R(20, 5)}, PickColour, "silver(striped)"},
+        WordCase{"colour_first_plain", {R(9, 1), R(20, 6)}, PickColour, "green"},
+        WordCase{"colour_last_plain_still_draws_shade", {R(9, 8), R(20, 19)}, PickColour, "gold"},
+        WordCase{"magnitude_quarter_first", {R(11, 0)}, PickMagnitude, "one quarter"},
+        WordCase{"magnitude_quarter_last", {R(11, 2)}, PickMagnitude, "one quarter"},
+        WordCase{"magnitude_half_first", {R(11, 3)}, PickMagnitude, "half"},
+        WordCase{"magnitude_half_last", {R(11, 5)}, PickMagnitude, "half"},
+        WordCase{"magnitude_twice_first", {R(11, 6)}, PickMagnitude, "twice"},
+        WordCase{"magnitude_twice_last", {R(11, 8)}, PickMagnitude, "twice"},
+        WordCase{"magnitude_three", {R(11, 9)}, PickMagnitude, "three times"},
+        WordCase{"magnitude_ten", {R(11, 10)}, PickMagnitude, "ten times"},
+        WordCase{"gesture_first", {R(11, 0)}, PickGesture, "grabs"},
+        WordCase{"gesture_smiles", {R(11, 4)}, PickGesture, "smiles at"},
+        WordCase{"gesture_last", {R(11, 10)}, PickGesture, "runs around"},
+        WordCase{"body_part_first", {R(10, 0)}, PickBodyPart, "hands"},
+        WordCase{"body_part_last", {R(10, 9)}, PickBodyPart, "arms"},
+        WordCase{"verb_talked_first", {R(13, 0)}, PickEncounterVerb, "talked to by"},
+        WordCase{"verb_talked_last", {R(13, 2)}, PickEncounterVerb, "talked to by"},
+        WordCase{"verb_looked_first", {R(13, 3)}, PickEncounterVerb, "looked at by"},
+        WordCase{"verb_looked_last", {R(13, 4)}, PickEncounterVerb, "looked at by"},
+        WordCase{"verb_killed", {R(13, 5)}, PickEncounterVerb, "killed by"},
+        WordCase{"verb_touched", {R(13, 6)}, PickEncounterVerb, "touched by"},
+        WordCase{"verb_passed", {R(13, 7)}, PickEncounterVerb, "passed by"},
+        WordCase{"verb_healed", {R(13, 8)}, PickEncounterVerb, "healed by"},
+        WordCase{"verb_attacked_first", {R(13, 9)}, PickEncounterVerb, "attacked by"},
+        WordCase{"verb_attacked_last", {R(13, 10)}, PickEncounterVerb, "attacked by"},
+        WordCase{"verb_casted_first", {R(13, 11)}, PickEncounterVerb, "casted upon by"},
+        WordCase{"verb_casted_last", {R(13, 12)}, PickEncounterVerb, "casted upon by"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WordPicks, EveryRollHasAText)
+{
+    struct { std::int32_t n; std::string (*pick)(); } tables[] = {
+        {32, Object}, {32, Objects}, {11, PickMagnitude}, {11, PickGesture}, {10, PickBodyPart}, {13, PickEncounterVerb}};
+    for (const auto& t : tables) {
+        for (std::int32_t r = 0; r < t.n; ++r) {
+            TScriptedDice dice{R(t.n, r)};
+            EXPECT_FALSE(t.pick().empty());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Scripted dice for tests: each draw is checked against the next entry of
+// the script (which generator, which bound) and answered with its value.
+// Any mismatch, or a draw past the end of the script, throws, so the test
+// that drove it fails at the draw that went wrong.
+#pragma once
+
+#include "dice.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct TDraw {
+    enum Kind { RollDraw, PlatformDraw } kind;
+    std::int32_t n;
+    std::int32_t value;
+
+    friend bool operator==(const TDraw&, const TDraw&) = default;
+    std::string Describe() const
+    {
+        return std::string(kind == RollDraw ? "Roll(" : "PlatformRandom(") + std::to_string(n) + ")=" +
+               std::to_string(value);
+    }
+};
+
+// R(47, 36): Roll(47) answers 36.  P(7, 2): PlatformRandom(7) answers 2.
+inline TDraw R(std::int32_t n, std::int32_t value) { return {TDraw::RollDraw, n, value}; }
+inline TDraw P(std::int32_t n, std::int32_t value) { return {TDraw::PlatformDraw, n, value}; }
+
+class TScriptedDice : public TDiceScript {
+public:
+    TScriptedDice() { SetDiceScript(this); }
+    explicit TScriptedDice(std::initializer_list<TDraw> script) : Script(script) { SetDiceScript(this); }
+    ~TScriptedDice() override { SetDiceScript(nullptr); }
+    TScriptedDice(const TScriptedDice&) = delete;
+    TScriptedDice& operator=(const TScriptedDice&) = delete;
+
+    void Add(std::initializer_list<TDraw> more) { Script.insert(Script.end(), more); }
+    void Add(const std::vector<TDraw>& more) { Script.insert(Script.end(), more.begin(), more.end()); }
+
+    std::int32_t Roll(std::int32_t n) override { return Take(TDraw::RollDraw, n); }
+    std::int32_t PlatformRandom(std::int32_t n) override { return Take(TDraw::PlatformDraw, n); }
+
+    // Draws not yet taken; a finished test expects none.
+    std::size_t Left() const { return Script.size() - Taken; }
+    std::string Remaining() const
+    {
+        std::string s;
+        for (std::size_t i = Taken; i < Script.size(); ++i)
+            s += Script[i].Describe() + " ";
+        return s;
+    }
+
+private:
+    std::int32_t Take(TDraw::Kind kind, std::int32_t n)
+    {
+        const TDraw asked{kind, n, 0};
+        if (Taken >= Script.size())
+            throw std::logic_error("unscripted draw " + asked.Describe() + " after " + std::to_string(Taken) +
+                                   " draws");
+        const TDraw& next = Script[Taken];
+        if (next.kind != kind || next.n != n)
+            throw std::logic_error("draw " + std::to_string(Taken) + ": expected " + next.Describe() +
+                                   ", got " + asked.Describe());
+        if (next.value < 0 || next.value >= n)
+            throw std::logic_error("scripted value out of range: " + next.Describe());
+        ++Taken;
+        return next.value;
+    }
+
+    std::vector<TDraw> Script;
+    std::size_t Taken = 0;
+};
