@@ -1,0 +1,256 @@
+#include "CommandLine.h"
+
+#include "Platform.h"
+#include "dice.h"
+#include "effectlist.h"
+#include "listcheck.h"
+#include "surge.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString Program = QStringLiteral("quillovar");
+
+QString Summary()
+{
+    return QStringLiteral("Quillovar rolls wild surges for the game master of a tabletop role-playing game.");
+}
+
+std::optional<std::uint32_t> ParseSeed(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    if (!ok || value > 0xFFFFFFFFull || text.startsWith(u'+') || text.startsWith(u'-'))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+QCommandLineOption SeedOption()
+{
+    return {QStringLiteral("seed"), QStringLiteral("Seed the dice with <N> (0 to 4294967295) instead of the clock."),
+            QStringLiteral("N")};
+}
+
+// A JSON string literal, escaped by Qt's own writer.
+QByteArray JsonString(const std::string& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{platform::Decode(text)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray JsonLine(const SurgeSheet& sheet)
+{
+    return "{\"target\":" + JsonString(sheet.Target) + ",\"duration\":" + JsonString(sheet.Duration) +
+           ",\"special\":" + JsonString(sheet.Special) + ",\"effect\":" + JsonString(sheet.Effect) + "}\n";
+}
+
+QString PlainText(const SurgeSheet& sheet)
+{
+    return platform::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+TLaunch Exit(int code) { return {false, code, std::nullopt}; }
+
+} // namespace
+
+bool TCommandLine::OpensWindow(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addOption(SeedOption());
+    parser.addOption({{"h", "help"}, ""});
+    parser.addOption({"help-all", ""});
+    parser.addOption({{"v", "version"}, ""});
+    if (!parser.parse(args))
+        return false;
+    return parser.positionalArguments().isEmpty() && !parser.isSet("help") && !parser.isSet("help-all") &&
+           !parser.isSet("version") && (!parser.isSet("seed") || ParseSeed(parser.value("seed")));
+}
+
+int TCommandLine::Fail(const QString& message)
+{
+    Err << Program << ": " << message << "\n";
+    Err << "Try '" << Program << " --help' for more information.\n";
+    Err.flush();
+    return Usage;
+}
+
+TLaunch TCommandLine::Run(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Summary() + QStringLiteral(
+        "\n\nWithout a command it opens the window. Commands:\n"
+        "  roll    roll surges and print them (no window needed)\n"
+        "  check   report what the loader makes of an effect list\n\n"
+        "Run '" ) + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption seed = SeedOption();
+    parser.addOption(seed);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("roll or check; none opens the window."),
+                                 QStringLiteral("[command]"));
+
+    if (!parser.parse(args))
+        return Exit(Fail(parser.errorText()));
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        const QString command = positional.first();
+        QStringList rest{args.first() + u' ' + command};
+        rest += positional.mid(1);
+        if (command == u"roll")
+            return Exit(Roll(rest));
+        if (command == u"check")
+            return Exit(Check(rest));
+        return Exit(Fail(QStringLiteral("unknown command '%1'").arg(command)));
+    }
+    if (parser.isSet(help)) {
+        Out << parser.helpText();
+        Out.flush();
+        return Exit(0);
+    }
+    if (parser.isSet(version)) {
+        Out << Program << " " << QStringLiteral(QUILLOVAR_VERSION) << "\n";
+        Out.flush();
+        return Exit(0);
+    }
+    TLaunch launch{true, 0, std::nullopt};
+    if (parser.isSet(seed)) {
+        launch.Seed = ParseSeed(parser.value(seed));
+        if (!launch.Seed)
+            return Exit(Fail(QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295")
+                                    .arg(parser.value(seed))));
+    }
+    return launch;
+}
+
+int TCommandLine::Roll(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
+        "clipboard, one empty line between surges. The first surge of 'roll --seed N' is the surge that\n"
+        "the window opens with when started with '--seed N'."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption seed = SeedOption();
+    const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
+                                   QStringLiteral("Roll <K> surges (default 1)."), QStringLiteral("K"), "1");
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print one JSON object a line: target, duration, special, effect."));
+    const QCommandLineOption dweomer(QStringLiteral("dweomer"),
+                                     QStringLiteral("Run the Dweomer check in place of each surge."));
+    const QCommandLineOption effects(QStringLiteral("effects"),
+                                     QStringLiteral("Read the effect list from <FILE> (default Surges.txt here)."),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({seed, count, json, dweomer, effects});
+
+    if (!parser.parse(args))
+        return Fail(parser.errorText());
+    if (parser.isSet(help)) {
+        Out << parser.helpText();
+        Out.flush();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("roll takes no arguments: '%1'").arg(parser.positionalArguments().first()));
+
+    bool countOk = false;
+    const qlonglong rolls = parser.value(count).toLongLong(&countOk);
+    if (!countOk || rolls < 0 || parser.value(count).startsWith(u'+'))
+        return Fail(QStringLiteral("invalid count '%1': give a whole number of surges").arg(parser.value(count)));
+    std::optional<std::uint32_t> seedValue;
+    if (parser.isSet(seed) && !(seedValue = ParseSeed(parser.value(seed))))
+        return Fail(QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(parser.value(seed)));
+
+    // The same order of draws as the window: seed, load, then the surges.
+    if (seedValue)
+        PlatformSeed = *seedValue;
+    else
+        SeedPlatformRandom();
+
+    TSurgeList list;
+    const QString path = parser.isSet(effects) ? parser.value(effects) : QStringLiteral("Surges.txt");
+    try {
+        LoadSurgeList(list, QFile::encodeName(path).toStdString());
+    } catch (const EInOutError& e) {
+        Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
+        Err.flush();
+        if (parser.isSet(effects))
+            return Usage;
+    }
+
+    const bool asJson = parser.isSet(json);
+    const bool check = parser.isSet(dweomer);
+    SurgeSheet sheet;
+    for (qlonglong i = 0; i < rolls; ++i) {
+        if (check)
+            DweomerCheck(sheet, list);
+        else
+            RollSurge(sheet, list);
+        if (asJson) {
+            Out << JsonLine(sheet);
+        } else {
+            if (i > 0)
+                Out << "\n";
+            Out << PlainText(sheet);
+        }
+    }
+    Out.flush();
+    return 0;
+}
+
+int TCommandLine::Check(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
+        "its author may not expect. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read."));
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default Surges.txt here)."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(args))
+        return Fail(parser.errorText());
+    if (parser.isSet(help)) {
+        Out << parser.helpText();
+        Out.flush();
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Fail(QStringLiteral("check takes one file"));
+    const QString path = files.isEmpty() ? QStringLiteral("Surges.txt") : files.first();
+
+    // Read through the loader itself, so that the errors are the ones the
+    // window would show.
+    std::string bytes;
+    {
+        TSurgeList ignored;
+        try {
+            LoadSurgeList(ignored, QFile::encodeName(path).toStdString());
+        } catch (const EInOutError& e) {
+            Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
+            Err.flush();
+            return Usage;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Err << Program << ": " << path << ": " << file.errorString() << "\n";
+            Err.flush();
+            return Usage;
+        }
+        const QByteArray data = file.read(static_cast<qint64>(MaxSurgeFileBytes));
+        bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+
+    const TListReport report = CheckSurgeList(bytes);
+    for (const TListFinding& finding : report.Findings)
+        Out << path << ":" << finding.Line << ": " << platform::Decode(finding.Text) << "\n";
+    Out << report.Templates << (report.Templates == 1 ? " template, " : " templates, ") << report.SeeEffect
+        << " of them set the Target line to \"See effect.\"\n";
+    Out.flush();
+    return report.Findings.empty() ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+// The command line: options of the window, and the commands that run
+// without one ("roll", "check").
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdint>
+#include <optional>
+
+struct TLaunch {
+    bool OpenWindow = false;               // otherwise exit with ExitCode
+    int ExitCode = 0;
+    std::optional<std::uint32_t> Seed;     // in place of the clock reading
+};
+
+class TCommandLine {
+public:
+    TCommandLine(QTextStream& out, QTextStream& err) : Out(out), Err(err) {}
+
+    // Whether these arguments (program name first) only open the window, so
+    // that no command has to run before the window system is up.
+    static bool OpensWindow(const QStringList& args);
+
+    // Parses the arguments and runs a command if one is named.
+    TLaunch Run(const QStringList& args);
+
+    static constexpr int Usage = 2; // exit status for bad usage
+
+private:
+    TLaunch Window(const QStringList& args);
+    int Roll(const QStringList& args);
+    int Check(const QStringList& args);
+    int Fail(const QString& message);
+
+    QTextStream& Out;
+    QTextStream& Err;
+};

@@ -1,0 +1,171 @@
+#include "Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QFont Verdana(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// ---- TLabel -------------------------------------------------------------------
+
+TLabel::TLabel(const QString& name, const QRect& box, const QString& caption, const TLook& look, QWidget* parent)
+    : QWidget(parent), Text(caption), LookOf(look)
+{
+    setObjectName(name);
+    setGeometry(box);
+    setFont(Verdana(look.PixelSize, look.Bold));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!look.Transparent) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::black);
+        setPalette(p);
+    }
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    if (caption == Text)
+        return;
+    Text = caption;
+    update();
+}
+
+int TLabel::DrawFlags() const
+{
+    return static_cast<int>(LookOf.Align | Qt::AlignTop) | Qt::TextShowMnemonic |
+           (LookOf.WordWrap ? Qt::TextWordWrap : 0);
+}
+
+void TLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    painter.setFont(font());
+    painter.setPen(LookOf.Colour);
+    painter.drawText(rect(), DrawFlags(), Text);
+}
+
+// ---- TShape -------------------------------------------------------------------
+
+TShape::TShape(const QString& name, const QRect& box, const QColor& fill, QWidget* parent)
+    : QWidget(parent), Fill(fill)
+{
+    setObjectName(name);
+    setGeometry(box);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), Fill);
+}
+
+// ---- TImage -------------------------------------------------------------------
+
+TImage::TImage(const QString& name, const QPoint& at, const QPixmap& picture, QWidget* parent)
+    : QWidget(parent), Picture(picture)
+{
+    setObjectName(name);
+    setGeometry(QRect(at, picture.size()));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawPixmap(0, 0, Picture);
+}
+
+// ---- TSpeedButton -------------------------------------------------------------
+
+TSpeedButton::TSpeedButton(const QString& name, const QRect& box, const QString& caption, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    Setup(name, box);
+    setText(caption);
+    setFont(Verdana(13, true));
+}
+
+TSpeedButton::TSpeedButton(const QString& name, const QRect& box, const QPixmap& glyph, QWidget* parent)
+    : QAbstractButton(parent), Glyph(glyph)
+{
+    Setup(name, box);
+}
+
+void TSpeedButton::Setup(const QString& name, const QRect& box)
+{
+    setObjectName(name);
+    setGeometry(box);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool down = isDown();
+    if (down || (Hover && isEnabled())) {
+        const QColor light(255, 255, 255), dark(128, 128, 128);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        painter.setPen(down ? dark : light);
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(down ? light : dark);
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    }
+    const QPoint shift = down ? QPoint(1, 1) : QPoint(0, 0);
+    if (!Glyph.isNull()) {
+        const QSize size = Glyph.deviceIndependentSize().toSize();
+        const QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
+        painter.drawPixmap(at + shift, Glyph);
+    }
+    if (!text().isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(Qt::white);
+        painter.drawText(rect().translated(shift), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void TSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click is a press like any other.
+    mousePressEvent(event);
+}
+
+void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
+{
+    emit MouseMove(event->modifiers(), event->position().toPoint());
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void TSpeedButton::enterEvent(QEnterEvent* event)
+{
+    Hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TSpeedButton::leaveEvent(QEvent* event)
+{
+    Hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

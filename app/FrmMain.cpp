@@ -1,0 +1,191 @@
+#include "FrmMain.h"
+
+#include "Platform.h"
+#include "cues.h"
+#include "effectlist.h"
+#include "surge.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScreen>
+
+TMain* Main = nullptr;
+
+namespace {
+
+const QColor White(0xFF, 0xFF, 0xFF);
+const QColor Silver(0xC0, 0xC0, 0xC0);
+const QColor Orange(0xFF, 0x80, 0x00);
+
+QByteArray Resource(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TLabel::TLook Caption() { return {White, 16, false, false, Qt::AlignRight, true}; }
+TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
+
+} // namespace
+
+TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effectsPath)
+{
+    setObjectName(QStringLiteral("Main"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(690, 335);
+    setWindowTitle(QStringLiteral("Quillovar v1.0 - wild surge roller"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+    Label1 = new TLabel("Label1", {82, 120, 60, 18}, "Target:", Caption(), this);
+    Shape1 = new TShape("Shape1", {0, 64, 689, 33}, Orange, this);
+    Image1 = new TImage("Image1", {8, 8}, QPixmap(":/images/logo.png"), this);
+    LblTarget = new TLabel("LblTarget", {152, 120, 529, 18}, "None", Value(), this);
+    Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller", {windowText, 11, true}, this);
+    Label3 = new TLabel("Label3", {88, 216, 54, 18}, "Effect:", Caption(), this);
+    Label4 = new TLabel("Label4", {65, 144, 77, 18}, "Duration:", Caption(), this);
+    LblEffect = new TLabel("LblEffect", {152, 216, 473, 81}, "None", {White, 16, false, true}, this);
+    LblDuration = new TLabel("LblDuration", {152, 144, 529, 18}, "None", Value(), this);
+    Shape2 = new TShape("Shape2", {0, 288, 689, 4}, Orange, this);
+    SpeedButton2 = new TSpeedButton("SpeedButton2", {568, 295, 113, 33}, "&Exit", this);
+    SpeedButton4 = new TSpeedButton("SpeedButton4", {8, 295, 113, 33}, "&Surge", this);
+    Label10 = new TLabel("Label10", {408, 296, 153, 33}, "Exit: Exit the application as quickly as possible.",
+                         {Silver, 11, false, true, Qt::AlignRight, false}, this);
+    Label2 = new TLabel("Label2", {77, 168, 65, 18}, "Special:", Caption(), this);
+    LblSpecial = new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {White, 11, false, true}, this);
+    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, QPixmap(":/images/clip.png"), this);
+    SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
+
+    WavePlayer1 = new TWavePlayer(this);
+    WavePlayer1->setObjectName("WavePlayer1");
+    WavePlayer1->LoadData(Resource(":/sounds/click.wav"));
+    WavePlayer2 = new TWavePlayer(this);
+    WavePlayer2->setObjectName("WavePlayer2");
+    WavePlayer2->SetWaitToStop(true);
+    WavePlayer2->LoadData(Resource(":/sounds/roar.wav"));
+
+    connect(SpeedButton4, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton4Click, SpeedButton4); });
+    connect(SpeedButton2, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton2Click, SpeedButton2); });
+    connect(SpeedButton3, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton3Click, SpeedButton3); });
+    connect(SpeedButton1, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton1Click, SpeedButton1); });
+    connect(SpeedButton4, &TSpeedButton::MouseDown, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseDown(SpeedButton4, b, s, at); });
+    connect(SpeedButton4, &TSpeedButton::MouseMove, this,
+            [this](Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseMove(SpeedButton4, s, at); });
+
+    // The cues reach the players through Main, so the word tables sound the
+    // roar of a dreadful being even during the first surge.
+    Main = this;
+    SetRoarCue([] {
+        if (Main)
+            Main->WavePlayer2->Play();
+    });
+    SetClickCue([] {
+        if (Main)
+            Main->WavePlayer1->Play();
+    });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    platform::Guarded([this] { FormCreate(this); });
+    ShowSheet();
+}
+
+TMain::~TMain()
+{
+    SetRoarCue(nullptr);
+    SetClickCue(nullptr);
+    if (Main == this)
+        Main = nullptr;
+    // The players, children of the window, stop any sound as they go.
+}
+
+void TMain::FormCreate(QObject*)
+{
+    SurgeList.clear();
+    if (EffectsPath.isEmpty())
+        LoadSurgeList(SurgeList);
+    else
+        LoadSurgeList(SurgeList, EffectsPath.toStdString());
+    // No control takes the focus: the window gets the key presses.
+    setFocus(Qt::OtherFocusReason);
+    SpeedButton4Click(this);
+}
+
+void TMain::SetSheet(const SurgeSheet& sheet)
+{
+    SheetOnShow = sheet;
+    ShowSheet();
+}
+
+void TMain::ShowSheet()
+{
+    LblTarget->SetCaption(platform::Decode(SheetOnShow.Target));
+    LblDuration->SetCaption(platform::Decode(SheetOnShow.Duration));
+    LblSpecial->SetCaption(platform::Decode(SheetOnShow.Special));
+    LblEffect->SetCaption(platform::Decode(SheetOnShow.Effect));
+}
+
+void TMain::Command(void (TMain::*handler)(QObject*), QObject* sender)
+{
+    platform::Guarded([&] { (this->*handler)(sender); });
+    ShowSheet();
+}
+
+void TMain::SpeedButton4Click(QObject*)
+{
+    RollSurge(SheetOnShow, SurgeList);
+}
+
+void TMain::SpeedButton2Click(QObject*)
+{
+    QCoreApplication::quit();
+}
+
+void TMain::SpeedButton3Click(QObject*)
+{
+    DweomerCheck(SheetOnShow, SurgeList);
+}
+
+void TMain::SpeedButton1Click(QObject*)
+{
+    platform::SetClipboardText(platform::Decode(CopyText(SheetOnShow)));
+}
+
+void TMain::SpeedButton4MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
+{
+    if (!ClickSounded) {
+        PlayClick();
+        ClickSounded = true;
+    }
+}
+
+void TMain::SpeedButton4MouseMove(QObject*, Qt::KeyboardModifiers, QPoint)
+{
+    ClickSounded = false;
+}
+
+void TMain::keyPressEvent(QKeyEvent* event)
+{
+    // The access keys of the captions, with or without Alt, in either case.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods == Qt::NoModifier || mods == Qt::AltModifier) {
+        switch (event->key()) {
+        case Qt::Key_S: Command(&TMain::SpeedButton4Click, SpeedButton4); return;
+        case Qt::Key_D: Command(&TMain::SpeedButton3Click, SpeedButton3); return;
+        case Qt::Key_E: Command(&TMain::SpeedButton2Click, SpeedButton2); return;
+        default: break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,74 @@
+#include "Platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringDecoder>
+
+namespace platform {
+
+namespace {
+
+std::function<void(const QString&, const QString&)> BoxHook;
+
+QString ApplicationTitle()
+{
+    // The program's file name without its extension.
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    const QString name = QFileInfo(path).completeBaseName();
+    return name.isEmpty() ? QStringLiteral("quillovar") : name;
+}
+
+} // namespace
+
+QString Decode(const std::string& text)
+{
+    static QStringDecoder decoder("windows-1252");
+    if (decoder.isValid())
+        return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString BoxMessage(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ShowError(const QString& message)
+{
+    const QString text = BoxMessage(message);
+    const QString title = ApplicationTitle();
+    if (BoxHook) {
+        BoxHook(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void SetErrorBoxHook(std::function<void(const QString&, const QString&)> hook)
+{
+    BoxHook = std::move(hook);
+}
+
+void Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void SetClipboardText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text, QClipboard::Clipboard);
+}
+
+} // namespace platform

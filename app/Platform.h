@@ -1,0 +1,35 @@
+// The few services the window expects of its desktop: the error box that
+// reports any error a handler raises, the text conversion for display, and
+// the clipboard.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The program's texts are Windows-1252; the desktop wants Unicode.
+QString Decode(const std::string& text);
+
+// The message as the error box shows it: a full stop is added when its last
+// character's code lies above that of the full stop.
+QString BoxMessage(const QString& message);
+
+// Shows the modal error box: stop icon, one OK, the program's name as title.
+void ShowError(const QString& message);
+
+// Tests answer the box in advance: while set, ShowError hands the shown
+// message here instead of opening the box.
+void SetErrorBoxHook(std::function<void(const QString& title, const QString& text)> hook);
+
+// Runs a handler the way the event loop does: an error it raises ends it and
+// is shown in the error box; the program goes on.
+void Guarded(const std::function<void()>& handler);
+
+// Replaces the clipboard's contents with plain text.
+void SetClipboardText(const QString& text);
+
+} // namespace platform

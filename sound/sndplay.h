@@ -1,0 +1,57 @@
+// The system sound call: plays one WAVE sound at a time through SDL2 audio.
+//
+// Modelled on the classic "play this sound" call of desktop systems: one sound
+// plays at a time, a new one replaces it, a null sound stops it.  The audio
+// device is opened on the first play and stays open until SndShutdown().
+//
+// None of these functions throws, prints or shows anything; failure is
+// reported through the return value alone.  They may be called from any
+// thread, and in processes without a display or a GUI.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Flags for SndPlaySound.
+inline constexpr unsigned SND_SYNC = 0x00;    // return when the sound has ended
+inline constexpr unsigned SND_ASYNC = 0x01;   // start the sound and return at once
+inline constexpr unsigned SND_MEMORY = 0x04;  // `image` is a WAVE file image in memory
+inline constexpr unsigned SND_LOOP = 0x08;    // repeat until stopped
+inline constexpr unsigned SND_NOSTOP = 0x10;  // fail rather than interrupt a playing sound
+
+// Plays a sound.
+//
+// With SND_MEMORY, `image` points to `size` bytes holding a complete RIFF WAVE
+// file (headers included); without it, `image` is a null-terminated file name
+// and `size` is ignored.  The sound is copied (and converted to the device's
+// format) before the call returns, so the caller may free or change the image
+// right afterwards, even for an asynchronous play.
+//
+// A null `image` stops whatever sound is playing and succeeds.
+//
+// Returns true when the sound was started (SND_ASYNC) or has played to its end
+// (SND_SYNC).  Returns false, at once, when there is no audio output, the
+// device cannot be opened, the image cannot be read or holds no samples (a
+// slightly truncated one plays what it holds), or SND_NOSTOP is given
+// while another sound is playing (that sound then plays on).
+//
+// SND_SYNC together with SND_LOOP plays the loop asynchronously: a loop has no
+// end to wait for, and blocking the caller until some other thread stops it
+// would freeze a single-threaded program.
+bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept;
+
+// Stops the sound, closes the audio device and releases SDL's audio subsystem.
+// A later SndPlaySound starts afresh: it opens the device again, and tries
+// again even if opening it had failed before.  Call once at program end.
+void SndShutdown() noexcept;
+
+// The format of the open audio device, for diagnostics and tests.
+struct SndDeviceFormat {
+    int frequency = 0;          // frames per second
+    std::uint16_t format = 0;   // an SDL_AudioFormat value (AUDIO_U8, AUDIO_S16LSB, ...)
+    int channels = 0;
+    int bufferFrames = 0;       // frames the device asks for at a time
+};
+
+// Fills `out` and returns true while the device is open; false otherwise.
+bool SndGetDeviceFormat(SndDeviceFormat& out) noexcept;
