@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QFont Verdana(int pixelSize, bool bold)
@@ -18,11 +20,11 @@ QFont Verdana(int pixelSize, bool bold)
 // ---- TLabel -------------------------------------------------------------------
 
 TLabel::TLabel(const QString& name, const QRect& box, const QString& caption, const TLook& look, QWidget* parent)
-    : QWidget(parent), Text(caption), LookOf(look)
+    : QWidget(parent), Text(caption), LookOf(look), Box(box)
 {
     setObjectName(name);
-    setGeometry(box);
     setFont(Verdana(look.PixelSize, look.Bold));
+    Fit();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!look.Transparent) {
         setAutoFillBackground(true);
@@ -37,7 +39,24 @@ void TLabel::SetCaption(const QString& caption)
     if (caption == Text)
         return;
     Text = caption;
+    Fit();
     update();
+}
+
+void TLabel::Fit()
+{
+    QRect box = Box;
+    if (!LookOf.FixedSize) {
+        const QSize needed = fontMetrics().size(Qt::TextShowMnemonic, Text);
+        if (needed.width() > box.width()) {
+            if (LookOf.Align & Qt::AlignRight)
+                box.setLeft(box.right() + 1 - needed.width());
+            else
+                box.setWidth(needed.width());
+        }
+        box.setHeight(std::max(box.height(), needed.height()));
+    }
+    setGeometry(box);
 }
 
 int TLabel::DrawFlags() const

@@ -9,7 +9,8 @@
 
 // A text label.  Its text is drawn as plain text, never as markup: a single
 // "&" is hidden and underlines the next character, "&&" shows one "&".
-// Text that does not fit is cut off at the box's edges.
+// A fixed-size label cuts off text that does not fit at the box's edges;
+// the others grow to fit their text, keeping their aligned edge in place.
 class TLabel : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
         bool WordWrap = false;
         Qt::Alignment Align = Qt::AlignLeft;
         bool Transparent = true;
+        bool FixedSize = true; // otherwise the label grows to fit its text
     };
 
     TLabel(const QString& name, const QRect& box, const QString& caption, const TLook& look, QWidget* parent);
@@ -35,8 +37,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void Fit();
+
     QString Text;
     TLook LookOf;
+    QRect Box; // the box as laid out
 };
 
 // A filled rectangle with a one-pixel black outline.

@@ -12,6 +12,12 @@
 
 TMain* Main = nullptr;
 
+// The artwork and sounds are compiled into this library.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace {
 
 const QColor White(0xFF, 0xFF, 0xFF);
@@ -24,13 +30,14 @@ QByteArray Resource(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TLabel::TLook Caption() { return {White, 16, false, false, Qt::AlignRight, true}; }
+TLabel::TLook Caption() { return {White, 16, false, false, Qt::AlignRight, true, false}; }
 TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
 
 } // namespace
 
 TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effectsPath)
 {
+    InitResources();
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(690, 335);
@@ -50,7 +57,8 @@ TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effects
     Shape1 = new TShape("Shape1", {0, 64, 689, 33}, Orange, this);
     Image1 = new TImage("Image1", {8, 8}, QPixmap(":/images/logo.png"), this);
     LblTarget = new TLabel("LblTarget", {152, 120, 529, 18}, "None", Value(), this);
-    Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller", {windowText, 11, true}, this);
+    Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller",
+                        {windowText, 11, true, false, Qt::AlignLeft, true, false}, this);
     Label3 = new TLabel("Label3", {88, 216, 54, 18}, "Effect:", Caption(), this);
     Label4 = new TLabel("Label4", {65, 144, 77, 18}, "Duration:", Caption(), this);
     LblEffect = new TLabel("LblEffect", {152, 216, 473, 81}, "None", {White, 16, false, true}, this);

@@ -264,6 +264,7 @@ bool play(const void* image, std::size_t size, unsigned flags) {
         std::lock_guard lock(s.api);
         std::vector<Uint8> pcm;
         if (image == nullptr) {
+            replace(s, pcm, false);
             return true;
         }
         if (s.failed)

@@ -37,7 +37,11 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
     ASSERT_NE(at, npos) << "the click never reached the device whole";
     EXPECT_TRUE(AllAre(file, 0, at, Silence())) << "only silence before it";
     EXPECT_TRUE(AllAre(file, at + click.size(), file.size(), Silence())) << "only silence after it";
-    EXPECT_GT(file.size(), at + click.size()) << "the synchronous play returned before the click was out";
+    // A synchronous play returns once the device has moved past the click's
+    // last buffer: at least one more whole buffer went out after it.
+    const std::size_t frameBytes = SDL_AUDIO_BITSIZE(format_.format) / 8 * format_.channels;
+    EXPECT_GE(file.size() - (at + click.size()), format_.bufferFrames * frameBytes)
+        << "the synchronous play returned before the click was played out";
 
     // Small buffers, so a click starts within about 25 ms.
     EXPECT_LE(format_.bufferFrames, 512);
@@ -188,13 +192,15 @@ TEST_F(SoundCall, UnreadableImagesFailAndLeaveTheSoundSystemWorking) {
 }
 
 TEST_F(SoundCall, ACutOffImagePlaysWhatItHolds) {
-    const QByteArray cut = Click().left(44 + 600);
+    const QByteArray cut = Click().left(44 + 600);  // the header still claims 1258 samples
     EXPECT_TRUE(Play(cut, SND_SYNC));
     const Bytes file = Recorded();
-    const Bytes click = Expected(Click());
-    const std::size_t at = Find(file, Head(click, 600));
+    const Bytes held = Expected(cut);
+    ASSERT_FALSE(held.empty());
+    EXPECT_LT(held.size(), Expected(Click()).size());
+    const std::size_t at = Find(file, held);
     ASSERT_NE(at, npos);
-    EXPECT_TRUE(AllAre(file, at + 600, file.size(), Silence()));
+    EXPECT_TRUE(AllAre(file, at + held.size(), file.size(), Silence()));
 }
 
 // No usable audio device: SDL has no such driver, or the device cannot be

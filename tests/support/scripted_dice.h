@@ -73,3 +73,34 @@ private:
     std::vector<TDraw> Script;
     std::size_t Taken = 0;
 };
+
+// Answers every draw with 0 and records what was asked, for tests that care
+// about which draws a command makes rather than their values.
+class TRecordingDice : public TDiceScript {
+public:
+    TRecordingDice() { SetDiceScript(this); }
+    ~TRecordingDice() override { SetDiceScript(nullptr); }
+    TRecordingDice(const TRecordingDice&) = delete;
+    TRecordingDice& operator=(const TRecordingDice&) = delete;
+
+    std::int32_t Roll(std::int32_t n) override { return Record(TDraw::RollDraw, n); }
+    std::int32_t PlatformRandom(std::int32_t n) override { return Record(TDraw::PlatformDraw, n); }
+
+    // How many surges or fresh targets were rolled: each starts with Roll(47).
+    int Targets() const
+    {
+        int count = 0;
+        for (const TDraw& d : Draws)
+            count += d.kind == TDraw::RollDraw && d.n == 47;
+        return count;
+    }
+
+    std::vector<TDraw> Draws;
+
+private:
+    std::int32_t Record(TDraw::Kind kind, std::int32_t n)
+    {
+        Draws.push_back({kind, n, 0});
+        return 0;
+    }
+};

@@ -1,0 +1,209 @@
+// RollSurge against the bare draws it makes, and Roll and PlatformRandom
+// alone.
+//
+// A surge costs its draws plus the building of its texts.  To tell the two
+// apart, the draws of a run of surges from a fixed seed are recorded once
+// (which generator, which bound), and the baseline makes exactly those
+// calls with the real generators: same count, same bounds, same order, same
+// generator states.  The ratio of the two is what the texts add.
+
+#include "alloc_count.h"
+#include "dice.h"
+#include "effectlist.h"
+#include "isaac.h"
+#include "ratios.h"
+#include "surge.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t Seed = 4242u;
+constexpr int SurgesPerIteration = 512;
+
+// A small effect list in the shape of the real one: every placeholder, in
+// both kinds of letter case, and templates without any.
+const TSurgeList& TemplateList()
+{
+    static const TSurgeList list = {
+        "The %target% is wrapped in a cloak of slowly falling snow.",
+        "Every %objects% within reach of the %caster% hums a tune.",
+        "The %TARGET% and the %caster% swap voices until dawn.",
+        "A door appears in front of the %Caster%; it opens on a quiet meadow.",
+        "All %objects% carried by the %target% turn to glass.",
+        "A warm wind blows through the area, smelling faintly of bread.",
+        "The %target% floats a hand's breadth above the ground.",
+        "Nothing happens, but the %caster% is certain something did.",
+    };
+    return list;
+}
+
+void FromSeed()
+{
+    ResetDice();
+    PlatformSeed = Seed;
+}
+
+// Records the draws and hands them on to the real generators, so that the
+// surges rolled while it is installed are the ones rolled without it.
+class TRecordingDice : public TDiceScript {
+public:
+    explicit TRecordingDice(std::vector<std::int32_t>& draws) : Draws(draws) {}
+
+    // A Roll draw is stored as its bound n, a PlatformRandom draw as -n.
+    std::int32_t Roll(std::int32_t n) override { return Pass(n, [n] { return ::Roll(n); }); }
+    std::int32_t PlatformRandom(std::int32_t n) override { return Pass(-n, [n] { return ::PlatformRandom(n); }); }
+
+private:
+    std::int32_t Pass(std::int32_t entry, const std::function<std::int32_t()>& draw)
+    {
+        SetDiceScript(nullptr);
+        const std::int32_t v = draw();
+        SetDiceScript(this);
+        Draws.push_back(entry);
+        return v;
+    }
+
+    std::vector<std::int32_t>& Draws;
+};
+
+std::size_t HashSheet(std::size_t h, const SurgeSheet& s)
+{
+    for (const std::string* line : {&s.Target, &s.Duration, &s.Special, &s.Effect})
+        h = h * 1099511628211u ^ std::hash<std::string>{}(*line);
+    return h;
+}
+
+// The draws of SurgesPerIteration surges from the seed, checked: without the
+// recorder the same surges come out, and the shared generator handed out one
+// word per recorded Roll.
+std::vector<std::int32_t> RecordDraws(const TSurgeList& list)
+{
+    std::vector<std::int32_t> draws;
+    SurgeSheet sheet;
+    std::size_t recorded = 0;
+    FromSeed();
+    {
+        TRecordingDice recorder(draws);
+        SetDiceScript(&recorder);
+        for (int i = 0; i < SurgesPerIteration; ++i) {
+            RollSurge(sheet, list);
+            recorded = HashSheet(recorded, sheet);
+        }
+        SetDiceScript(nullptr);
+    }
+    const TIsaac* isaac = SharedIsaac();
+    std::size_t rolls = 0;
+    for (const std::int32_t d : draws)
+        rolls += d > 0;
+    const std::size_t words = isaac ? (isaac->AccC - 1) * 256u + static_cast<std::size_t>(isaac->ResultIndex) : 0;
+
+    std::size_t replayed = 0;
+    FromSeed();
+    for (int i = 0; i < SurgesPerIteration; ++i) {
+        RollSurge(sheet, list);
+        replayed = HashSheet(replayed, sheet);
+    }
+    if (replayed != recorded || words != rolls) {
+        std::fprintf(stderr, "bench_surge: recording the draws changed the surges (%zu rolls, %zu words)\n", rolls,
+                     words);
+        std::abort();
+    }
+    return draws;
+}
+
+void SetDrawCounters(benchmark::State& state, const std::vector<std::int32_t>& draws)
+{
+    double rolls = 0, platform = 0;
+    for (const std::int32_t d : draws)
+        (d > 0 ? rolls : platform) += 1;
+    state.counters["rolls/surge"] = rolls / SurgesPerIteration;
+    state.counters["platform/surge"] = platform / SurgesPerIteration;
+}
+
+void RollSurges(benchmark::State& state, const TSurgeList* list)
+{
+    SetDrawCounters(state, RecordDraws(*list));
+    SurgeSheet sheet;
+    FromSeed();
+    const std::uint64_t before = AllocationsSoFar();
+    for (int i = 0; i < SurgesPerIteration; ++i)
+        RollSurge(sheet, *list);
+    state.counters["allocs/surge"] = double(AllocationsSoFar() - before) / SurgesPerIteration;
+    for (auto _ : state) {
+        FromSeed();
+        for (int i = 0; i < SurgesPerIteration; ++i) {
+            RollSurge(sheet, *list);
+            benchmark::DoNotOptimize(sheet);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * SurgesPerIteration);
+}
+
+void SurgeDraws(benchmark::State& state, const TSurgeList* list)
+{
+    const std::vector<std::int32_t> draws = RecordDraws(*list);
+    SetDrawCounters(state, draws);
+    for (auto _ : state) {
+        FromSeed();
+        std::int32_t sum = 0;
+        for (const std::int32_t d : draws)
+            sum += d > 0 ? Roll(d) : PlatformRandom(-d);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * SurgesPerIteration);
+}
+
+const TSurgeList NoTemplates;
+
+BENCHMARK_CAPTURE(RollSurges, empty_list, &NoTemplates)->Name("roll_surge/empty_list");
+BENCHMARK_CAPTURE(SurgeDraws, empty_list, &NoTemplates)->Name("surge_draws/empty_list");
+BENCHMARK_CAPTURE(RollSurges, template_list, &TemplateList())->Name("roll_surge/template_list");
+BENCHMARK_CAPTURE(SurgeDraws, template_list, &TemplateList())->Name("surge_draws/template_list");
+
+// ---- The dice alone --------------------------------------------------------
+
+constexpr int DrawsPerIteration = 256;
+
+void RollAlone(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    FromSeed();
+    Roll(n); // creates the shared generator outside the timing
+    std::int32_t sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < DrawsPerIteration; ++i)
+            sum += Roll(n);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * DrawsPerIteration);
+}
+BENCHMARK(RollAlone)->Name("roll")->Arg(2)->Arg(100)->Arg(173);
+
+void PlatformRandomAlone(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    FromSeed();
+    std::int32_t sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < DrawsPerIteration; ++i)
+            sum += PlatformRandom(n);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * DrawsPerIteration);
+}
+BENCHMARK(PlatformRandomAlone)->Name("platform_random")->Arg(7)->Arg(100)->Arg(2073345156);
+
+const bool Ratios = AddRatio({"RollSurge / its draws, empty list (time per surge)", "roll_surge/empty_list",
+                              "surge_draws/empty_list", 2.0}) &&
+                    AddRatio({"RollSurge / its draws, template list (time per surge)", "roll_surge/template_list",
+                              "surge_draws/template_list", 2.0});
+
+} // namespace

@@ -1,0 +1,116 @@
+// soak_core: a long run of surges in one process, to show that memory stays
+// flat.  Rolls a million surges (by default) with a template list and
+// prints the resident set size every 100,000 surges, then the growth from
+// the first reading to the last.
+//
+//   soak_core [--surges N] [--every N] [--list FILE] [--max-growth-kib N]
+//
+// Without --list, a small built-in template list is used.  With
+// --max-growth-kib the exit status is 1 when the growth is larger, so a
+// script can act on it; the figures are printed either way.
+//
+// This is the core half of the soak.  The window half (commands sent to the
+// main window, offscreen) lives with the app; scripts/soak.sh runs both.
+
+#include "dice.h"
+#include "effectlist.h"
+#include "rss.h"
+#include "surge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+TSurgeList BuiltInList()
+{
+    return {
+        "The %target% is wrapped in a cloak of slowly falling snow.",
+        "Every %objects% within reach of the %caster% hums a tune.",
+        "The %TARGET% and the %caster% swap voices until dawn.",
+        "A door appears in front of the %Caster%; it opens on a quiet meadow.",
+        "All %objects% carried by the %target% turn to glass.",
+        "A warm wind blows through the area, smelling faintly of bread.",
+        "The %target% floats a hand's breadth above the ground.",
+        "Nothing happens, but the %caster% is certain something did.",
+    };
+}
+
+[[noreturn]] void Usage()
+{
+    std::fprintf(stderr, "usage: soak_core [--surges N] [--every N] [--list FILE] [--max-growth-kib N]\n");
+    std::exit(64);
+}
+
+long Number(const char* text)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0)
+        Usage();
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long surges = 1'000'000, every = 100'000, maxGrowth = -1;
+    const char* listPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 >= argc)
+            Usage();
+        if (!std::strcmp(argv[i], "--surges"))
+            surges = Number(argv[++i]);
+        else if (!std::strcmp(argv[i], "--every"))
+            every = Number(argv[++i]);
+        else if (!std::strcmp(argv[i], "--list"))
+            listPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--max-growth-kib"))
+            maxGrowth = Number(argv[++i]);
+        else
+            Usage();
+    }
+    if (every <= 0)
+        Usage();
+
+    TSurgeList list = BuiltInList();
+    if (listPath) {
+        try {
+            LoadSurgeList(list, listPath);
+        } catch (const EInOutError& e) {
+            std::fprintf(stderr, "soak_core: %s: %s\n", listPath, e.what());
+            return 66;
+        }
+    }
+
+    ResetDice();
+    PlatformSeed = 1u;
+    SurgeSheet sheet;
+    std::size_t textBytes = 0; // keeps the work observable
+    long first = -1, last = -1, peak = -1;
+    std::printf("soak_core: %ld surges, %zu templates, RSS every %ld\n", surges, list.size(), every);
+    for (long done = 1; done <= surges; ++done) {
+        RollSurge(sheet, list);
+        textBytes += sheet.Effect.size();
+        if (done % every == 0 || done == surges) {
+            last = ResidentKiB();
+            if (first < 0)
+                first = last;
+            if (last > peak)
+                peak = last;
+            std::printf("  after %8ld surges: RSS %ld KiB\n", done, last);
+            std::fflush(stdout);
+        }
+    }
+    const long growth = last - first;
+    std::printf("RSS first %ld KiB, last %ld KiB, peak %ld KiB, growth %ld KiB (%zu effect bytes rolled)\n", first,
+                last, peak, growth, textBytes);
+    if (maxGrowth >= 0 && growth > maxGrowth) {
+        std::printf("soak_core: growth %ld KiB is over the allowed %ld KiB\n", growth, maxGrowth);
+        return 1;
+    }
+    return 0;
+}

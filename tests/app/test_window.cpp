@@ -1,0 +1,481 @@
+// The main window, offscreen: its controls, keys, mouse cue, commands, the
+// error box and the drawing of label texts.
+#include "FrmMain.h"
+#include "Platform.h"
+#include "cues.h"
+#include "dice.h"
+#include "scripted_dice.h"
+#include "surge.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// A working folder for the window, with or without an effect list.
+class TFolder {
+public:
+    explicit TFolder(const QByteArray& surges = "0001 A template for %caster%.\r\n")
+    {
+        if (!surges.isNull()) {
+            QFile file(Dir.filePath("Surges.txt"));
+            file.open(QIODevice::WriteOnly);
+            file.write(surges);
+        }
+        Old = QDir::currentPath();
+        QDir::setCurrent(Dir.path());
+    }
+    ~TFolder() { QDir::setCurrent(Old); }
+    static QByteArray None() { return QByteArray(); }
+
+private:
+    QTemporaryDir Dir;
+    QString Old;
+};
+
+// Records the boxes the window would show.
+struct TBoxes {
+    TBoxes()
+    {
+        platform::SetErrorBoxHook([this](const QString& title, const QString& text) { Shown << title + "|" + text; });
+    }
+    ~TBoxes() { platform::SetErrorBoxHook(nullptr); }
+    QStringList Shown;
+};
+
+// Counts the clicks the window sounds (installed over the window's own cue).
+struct TClicks {
+    TClicks() { SetClickCue([this] { ++Count; }); }
+    ~TClicks() { SetClickCue(nullptr); }
+    int Count = 0;
+};
+
+void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QImage Render(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ResetDice(); }
+    void cleanup() { ResetDice(); }
+
+    void windowIsBorderlessBlackAndCentred()
+    {
+        TFolder folder;
+        TMain window;
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(window.size(), QSize(690, 335));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quillovar v1.0 - wild surge roller"));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(!window.windowIcon().isNull());
+        QCOMPARE(window.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
+        QCOMPARE(Main, &window);
+    }
+
+    void controlsInTheirOrder()
+    {
+        TFolder folder;
+        TMain window;
+        QStringList names;
+        for (QObject* child : window.children())
+            if (!child->objectName().isEmpty())
+                names << child->objectName();
+        QCOMPARE(names, QStringList({"Label1", "Shape1", "Image1", "LblTarget", "Label5", "Label3", "Label4",
+                                     "LblEffect", "LblDuration", "Shape2", "SpeedButton2", "SpeedButton4", "Label10",
+                                     "Label2", "LblSpecial", "SpeedButton1", "SpeedButton3", "WavePlayer1",
+                                     "WavePlayer2"}));
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("wrap");
+        const QColor white(0xFFFFFF), silver(0xC0C0C0), orange(0xFF8000), none;
+        const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+        // Caption labels fit their text; the box is where they sit with Verdana.
+        QTest::newRow("Label1") << "Label1" << QRect(82, 120, 60, 18) << "Target:" << white << 16 << false << false;
+        QTest::newRow("Shape1") << "Shape1" << QRect(0, 64, 689, 33) << "" << orange << 0 << false << false;
+        QTest::newRow("Image1") << "Image1" << QRect(8, 8, 328, 52) << "" << none << 0 << false << false;
+        QTest::newRow("LblTarget") << "LblTarget" << QRect(152, 120, 529, 18) << "" << white << 16 << false << false;
+        QTest::newRow("Label5") << "Label5" << QRect(16, 74, 144, 13) << "Ambermote Surge Roller" << windowText << 11
+                                << true << false;
+        QTest::newRow("Label3") << "Label3" << QRect(88, 216, 54, 18) << "Effect:" << white << 16 << false << false;
+        QTest::newRow("Label4") << "Label4" << QRect(65, 144, 77, 18) << "Duration:" << white << 16 << false << false;
+        QTest::newRow("LblEffect") << "LblEffect" << QRect(152, 216, 473, 81) << "" << white << 16 << false << true;
+        QTest::newRow("LblDuration") << "LblDuration" << QRect(152, 144, 529, 18) << "" << white << 16 << false << false;
+        QTest::newRow("Shape2") << "Shape2" << QRect(0, 288, 689, 4) << "" << orange << 0 << false << false;
+        QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(568, 295, 113, 33) << "&Exit" << white << 13 << true << false;
+        QTest::newRow("SpeedButton4") << "SpeedButton4" << QRect(8, 295, 113, 33) << "&Surge" << white << 13 << true << false;
+        QTest::newRow("Label10") << "Label10" << QRect(408, 296, 153, 33)
+                                 << "Exit: Exit the application as quickly as possible." << silver << 11 << false << true;
+        QTest::newRow("Label2") << "Label2" << QRect(77, 168, 65, 18) << "Special:" << white << 16 << false << false;
+        QTest::newRow("LblSpecial") << "LblSpecial" << QRect(152, 168, 529, 49) << "" << white << 11 << false << true;
+        QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(656, 67, 25, 26) << "" << none << 0 << false << false;
+        QTest::newRow("SpeedButton3") << "SpeedButton3" << QRect(128, 295, 113, 33) << "&Dweomer" << white << 13 << true << false;
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, box);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        QFETCH(bool, wrap);
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window;
+        auto* widget = window.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        if (auto* label = qobject_cast<TLabel*>(widget)) {
+            if (label->Look().FixedSize) {
+                QCOMPARE(label->geometry(), box);
+            } else {
+                // A fitted label keeps its aligned edge and holds its text.
+                const bool right = label->Look().Align & Qt::AlignRight;
+                QCOMPARE(right ? label->geometry().right() : label->geometry().left(), right ? box.right() : box.left());
+                QCOMPARE(label->geometry().top(), box.top());
+                QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+            }
+            if (!text.isEmpty())
+                QCOMPARE(label->Caption(), text);
+            QCOMPARE(label->Look().Colour, colour);
+            QCOMPARE(label->font().pixelSize(), pixels);
+            QCOMPARE(label->font().bold(), bold);
+            QCOMPARE(label->Look().WordWrap, wrap);
+            QCOMPARE(label->font().family(), QStringLiteral("Verdana"));
+        } else if (auto* button = qobject_cast<TSpeedButton*>(widget)) {
+            QCOMPARE(button->geometry(), box);
+            QCOMPARE(button->text(), text);
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            if (pixels) {
+                QCOMPARE(button->font().pixelSize(), pixels);
+                QCOMPARE(button->font().bold(), bold);
+            } else {
+                QCOMPARE(button->Glyph.size(), QSize(16, 16));
+            }
+        } else if (auto* shape = qobject_cast<TShape*>(widget)) {
+            QCOMPARE(shape->geometry(), box);
+            QCOMPARE(shape->Fill, colour);
+            const QImage image = Render(shape);
+            QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::black));
+            QCOMPARE(QColor(image.pixel(1, 1)), colour);
+            QCOMPARE(QColor(image.pixel(box.width() - 2, box.height() - 2)), colour);
+            QCOMPARE(QColor(image.pixel(box.width() - 1, box.height() - 1)), QColor(Qt::black));
+        } else {
+            QCOMPARE(widget->geometry(), box);
+        }
+    }
+
+    void startTextsWhenTheListIsMissing()
+    {
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TRecordingDice dice;
+        TMain window;
+        QCOMPARE(boxes.Shown, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                                          "|File not found."});
+        QCOMPARE(window.Sheet(), SurgeSheet{});
+        QCOMPARE(window.LblTarget->Caption(), QStringLiteral("None"));
+        QCOMPARE(window.LblSpecial->Caption(), QStringLiteral("No"));
+        QVERIFY(window.SurgeList.empty());
+        QVERIFY(dice.Draws.empty());
+    }
+
+    void startUpRollsOneSurgeFromTheList()
+    {
+        TFolder folder("0001 One.\r\n0002 Two.\r\n");
+        TBoxes boxes;
+        TRecordingDice dice;
+        TMain window;
+        QVERIFY(boxes.Shown.isEmpty());
+        QCOMPARE(window.SurgeList, (TSurgeList{"One.", "Two."}));
+        QCOMPARE(dice.Targets(), 1);
+        QCOMPARE(dice.Draws.front(), R(47, 0));
+        QCOMPARE(dice.Draws.at(2), R(61, 0)); // the effect roll covers the templates
+        QCOMPARE(window.LblTarget->Caption(), QStringLiteral("Caster."));
+    }
+
+    void firstSurgeEqualsTheCommandLinesFirstRoll()
+    {
+        TFolder folder("0001 %target% meets %caster%.\r\n0002 Rain.\r\n");
+        ResetDice();
+        PlatformSeed = 987654321u;
+        TSurgeList list{"%target% meets %caster%.", "Rain."};
+        SurgeSheet expected;
+        RollSurge(expected, list);
+        ResetDice();
+        PlatformSeed = 987654321u;
+        TMain window;
+        QCOMPARE(window.Sheet(), expected);
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("surge");
+        QTest::addColumn<bool>("dweomer");
+        QTest::newRow("s") << int(Qt::Key_S) << int(Qt::NoModifier) << true << false;
+        QTest::newRow("S") << int(Qt::Key_S) << int(Qt::ShiftModifier) << true << false;
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false;
+        QTest::newRow("d") << int(Qt::Key_D) << int(Qt::NoModifier) << false << true;
+        QTest::newRow("Alt+D") << int(Qt::Key_D) << int(Qt::AltModifier) << false << true;
+        QTest::newRow("Ctrl+S does nothing") << int(Qt::Key_S) << int(Qt::ControlModifier) << false << false;
+        QTest::newRow("x does nothing") << int(Qt::Key_X) << int(Qt::NoModifier) << false << false;
+    }
+
+    void accessKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, surge);
+        QFETCH(bool, dweomer);
+        TFolder folder;
+        TMain window;
+        TClicks clicks;
+        TRecordingDice dice;
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == R(47, 0), surge);
+        QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == P(100, 0), dweomer);
+        QCOMPARE(clicks.Count, dweomer ? 1 : 0); // only Dweomer clicks from the keyboard
+    }
+
+    void exitKeyAndButtonEndTheEventLoop_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("key e") << true;
+        QTest::newRow("Exit clicked") << false;
+    }
+
+    void exitKeyAndButtonEndTheEventLoop()
+    {
+        QFETCH(bool, byKey);
+        TFolder folder;
+        TMain window;
+        QTimer::singleShot(0, &window, [&] {
+            if (byKey)
+                QTest::keyClick(&window, Qt::Key_E, Qt::NoModifier);
+            else
+                QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+        });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void pressCue_data()
+    {
+        // m: move, p/r: left press/release, R/U: right press/release, d: second
+        // press of a double-click, 1: a one-pixel move.
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("surges");
+        QTest::newRow("move then press sounds before the release") << "mp" << 1 << 0;
+        QTest::newRow("the release runs the command") << "mpr" << 1 << 1;
+        QTest::newRow("press again without a move is silent") << "mprpr" << 1 << 2;
+        QTest::newRow("a one-pixel move re-arms") << "mpr1pr" << 2 << 2;
+        QTest::newRow("right button clicks but runs nothing") << "mRU" << 1 << 0;
+        QTest::newRow("double-click held still") << "mprdr" << 1 << 2;
+        QTest::newRow("press without a move after creation") << "pr" << 1 << 1;
+    }
+
+    void pressCue()
+    {
+        QFETCH(QString, events);
+        QFETCH(int, clicks);
+        QFETCH(int, surges);
+        TFolder folder;
+        TMain window;
+        TClicks sounded;
+        TRecordingDice dice;
+        QWidget* surge = window.SpeedButton4;
+        QPoint at(20, 10);
+        for (const QChar e : events) {
+            switch (e.toLatin1()) {
+            case 'm': Send(surge, QEvent::MouseMove, Qt::NoButton, at += QPoint(5, 0)); break;
+            case '1': Send(surge, QEvent::MouseMove, Qt::NoButton, at += QPoint(1, 0)); break;
+            case 'p': Send(surge, QEvent::MouseButtonPress, Qt::LeftButton, at); break;
+            case 'r': Send(surge, QEvent::MouseButtonRelease, Qt::LeftButton, at); break;
+            case 'd': Send(surge, QEvent::MouseButtonDblClick, Qt::LeftButton, at); break;
+            case 'R': Send(surge, QEvent::MouseButtonPress, Qt::RightButton, at); break;
+            case 'U': Send(surge, QEvent::MouseButtonRelease, Qt::RightButton, at); break;
+            }
+        }
+        QCOMPARE(sounded.Count, clicks);
+        QCOMPARE(dice.Targets(), surges);
+    }
+
+    void dweomerClickSoundsBeforeAnyDraw()
+    {
+        TFolder folder;
+        TMain window;
+        TRecordingDice dice;
+        std::vector<std::size_t> drawsAtClick;
+        SetClickCue([&] { drawsAtClick.push_back(dice.Draws.size()); });
+        QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
+        SetClickCue(nullptr);
+        QCOMPARE(drawsAtClick, std::vector<std::size_t>{0});
+        QCOMPARE(dice.Draws.front(), P(100, 0));
+        QCOMPARE(dice.Targets(), 1); // PlatformRandom 0 is a full surge
+    }
+
+    void copy_data()
+    {
+        QTest::addColumn<QByteArray>("special");
+        QTest::addColumn<QByteArray>("effect");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("start texts") << QByteArray("No") << QByteArray("None")
+                                     << "Target: None\r\nDuration: None\r\nSpecial: No\r\nEffect: None\r\n";
+        QTest::newRow("twists leave one empty line")
+            << QByteArray("Weaken: caster can halve the surges power.\r\nDelay: surge is delayed to next round.\r\n")
+            << QByteArray("None")
+            << "Target: None\r\nDuration: None\r\nSpecial: Weaken: caster can halve the surges power.\r\nDelay: surge "
+               "is delayed to next round.\r\n\r\nEffect: None\r\n";
+        QTest::newRow("ampersands as held") << QByteArray("No") << QByteArray("AD&&D")
+                                            << "Target: None\r\nDuration: None\r\nSpecial: No\r\nEffect: AD&&D\r\n";
+        QTest::newRow("Windows-1252 decoded") << QByteArray("No") << QByteArray("caf\xe9 \x80 \x93q\x94")
+                                              << QString::fromUtf8("Target: None\r\nDuration: None\r\nSpecial: "
+                                                                   "No\r\nEffect: café € “q”\r\n");
+    }
+
+    void copy()
+    {
+        QFETCH(QByteArray, special);
+        QFETCH(QByteArray, effect);
+        QFETCH(QString, expected);
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window;
+        boxes.Shown.clear();
+        SurgeSheet sheet;
+        sheet.Special = special.toStdString();
+        sheet.Effect = effect.toStdString();
+        window.SetSheet(sheet);
+        QGuiApplication::clipboard()->setText("something else");
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QVERIFY(boxes.Shown.isEmpty());
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "File not found" << "File not found.";
+        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("parenthesis") << "(none)" << "(none)";
+        QTest::newRow("hyphen is below") << "a-" << "a-";
+        QTest::newRow("slash is above") << "a/" << "a/.";
+        QTest::newRow("non-ASCII letter") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(platform::BoxMessage(message), shown);
+    }
+
+    void labelTexts_data()
+    {
+        // A label text, and the plain text that must look the same.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("looksLike");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("double ampersand shows one") << "AD&&D" << "AD&D" << false;
+        QTest::newRow("markup is plain text") << "<b>x</b> <i>y</i>" << "<b>x</b> <i>y</i>" << false;
+        QTest::newRow("single ampersand underlines") << "&Surge" << "Surge" << true;
+    }
+
+    void labelTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, looksLike);
+        QFETCH(bool, underlined);
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window;
+        TLabel* label = window.LblTarget;
+        label->SetCaption(text);
+        const QImage shown = Render(label);
+
+        QImage expected(label->size(), QImage::Format_ARGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setFont(label->font());
+            painter.setPen(Qt::white);
+            painter.drawText(expected.rect(), Qt::AlignLeft | Qt::AlignTop, looksLike);
+        }
+        if (underlined)
+            QVERIFY2(shown != expected, "the access key is underlined");
+        else
+            QCOMPARE(shown, expected);
+        // Nothing is drawn that the plain text lacks: the glyphs themselves match
+        // above the underline.
+        const int base = label->fontMetrics().ascent();
+        QCOMPARE(shown.copy(0, 0, shown.width(), base), expected.copy(0, 0, expected.width(), base));
+    }
+
+    void longTargetIsCutNotWrapped()
+    {
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window;
+        TLabel* label = window.LblTarget;
+        label->SetCaption(QString(200, u'W'));
+        QCOMPARE(label->geometry(), QRect(152, 120, 529, 18));
+        QVERIFY(!(label->DrawFlags() & Qt::TextWordWrap));
+        const QImage image = Render(label);
+        bool inkAtRightEdge = false;
+        for (int y = 0; y < image.height(); ++y)
+            inkAtRightEdge |= QColor(image.pixel(image.width() - 2, y)).lightness() > 0;
+        QVERIFY(inkAtRightEdge);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window.moc"

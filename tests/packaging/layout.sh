@@ -1,0 +1,122 @@
+# Checks shared by the install and the .deb tests: what an installed Quillovar
+# looks like, wherever it was installed. Sourced, not run.
+
+APP_ID=io.github.quillovar.Quillovar
+
+# Every file an install lays out, relative to the prefix. Anything else that
+# shows up (headers, static libraries, stray build output) is a fault.
+EXPECTED_FILES=(
+  bin/quillovar
+  share/applications/$APP_ID.desktop
+  share/icons/hicolor/32x32/apps/$APP_ID.png
+  share/metainfo/$APP_ID.metainfo.xml
+  share/quillovar/Surges.txt
+)
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+# check_listing LABEL LEAD < paths
+# The paths read (one a line, no directories) must be the expected files,
+# each under LEAD (e.g. "usr/"), and nothing more.
+check_listing() {
+  local label=$1 lead=$2 expected actual
+  expected=$(printf "$lead%s\n" "${EXPECTED_FILES[@]}" | LC_ALL=C sort)
+  actual=$(LC_ALL=C sort)
+  if [ "$expected" != "$actual" ]; then
+    fail "$label does not hold exactly the expected files"
+    diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /' >&2
+  fi
+}
+
+# desktop_key FILE KEY: the value of KEY in the [Desktop Entry] group.
+desktop_key() {
+  awk -v key="$2" '
+    /^\[/ { group = $0; next }
+    group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$1"
+}
+
+# check_desktop_entry PREFIXDIR DATADIR
+# The entry in PREFIXDIR (the installed tree) must validate, start a program
+# that the same tree installs, show an icon that it installs, and start in
+# DATADIR, the final (not staged) location of the effect list.
+check_desktop_entry() {
+  local prefixdir=$1 datadir=$2
+  local entry=$prefixdir/share/applications/$APP_ID.desktop
+  [ -f "$entry" ] || { fail "no desktop entry at $entry"; return; }
+
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" >&2 || fail "desktop-file-validate rejects $entry"
+  else
+    echo "note: desktop-file-validate not installed, $entry not validated" >&2
+  fi
+
+  local exec icon path
+  exec=$(desktop_key "$entry" Exec)
+  icon=$(desktop_key "$entry" Icon)
+  path=$(desktop_key "$entry" Path)
+  [ -x "$prefixdir/bin/${exec%% *}" ] || fail "Exec=$exec is not a program in $prefixdir/bin"
+  [ -f "$prefixdir/share/icons/hicolor/32x32/apps/$icon.png" ] || fail "Icon=$icon is not an installed icon"
+  [ "$path" = "$datadir" ] || fail "Path=$path, expected $datadir"
+  [ "$(desktop_key "$entry" Terminal)" = false ] || fail "the entry would open a terminal"
+  case ";$(desktop_key "$entry" Categories)" in
+    *";Game;"*) ;;
+    *) fail "the entry is not in the Game menu" ;;
+  esac
+}
+
+# check_metainfo PREFIXDIR VERSION
+check_metainfo() {
+  local prefixdir=$1 version=$2
+  local metainfo=$prefixdir/share/metainfo/$APP_ID.metainfo.xml
+  [ -f "$metainfo" ] || { fail "no metainfo at $metainfo"; return; }
+
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" >&2 || fail "appstreamcli rejects $metainfo"
+  else
+    echo "note: appstreamcli not installed, $metainfo not validated" >&2
+  fi
+
+  grep -q "<id>$APP_ID</id>" "$metainfo" || fail "the metainfo id is not $APP_ID"
+  grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch the installed desktop entry"
+  # Software centres show the first release as the current one.
+  local newest
+  newest=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="\([^"]*\)".*/\1/')
+  [ "$newest" = "$version" ] || fail "the newest release in the metainfo is '$newest', the program is $version"
+}
+
+# check_icon PREFIXDIR: the icon in the 32x32 folder is a 32 x 32 PNG.
+check_icon() {
+  local icon=$1/share/icons/hicolor/32x32/apps/$APP_ID.png size
+  [ -f "$icon" ] || { fail "no icon at $icon"; return; }
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { fail "$icon is not a PNG"; return; }
+  size=$(od -An -tu1 -j16 -N8 "$icon" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [ "$size" = 32x32 ] || fail "$icon is $size, not 32x32"
+}
+
+# check_version PREFIXDIR VERSION: the installed program runs and knows its version.
+check_version() {
+  local out
+  out=$("$1/bin/quillovar" --version 2>&1) || fail "$1/bin/quillovar --version failed: $out"
+  [ "$out" = "quillovar $2" ] || fail "--version printed '$out', expected 'quillovar $2'"
+}
+
+check_tree() {
+  check_desktop_entry "$1" "$2"
+  check_metainfo "$1" "$3"
+  check_icon "$1"
+  check_version "$1" "$3"
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The .deb that CPack makes from the build tree: its control fields, its files
+# and the same installed layout as `cmake --install`, for the prefix /usr.
+# Usage: test_deb.sh BUILD_DIR VERSION
+set -u
+build=$1 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/layout.sh"
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v $tool >/dev/null; then
+    echo "skipped: $tool is not installed (dpkg-dev)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# CPack first brings the build tree up to date, as it always does, then
+# stages the install in the output folder.
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  for log in "$work"/out/_CPack_Packages/*/DEB/*.log; do
+    [ -f "$log" ] && tail -n 30 "$log" >&2
+  done
+  fail "cpack -G DEB failed"
+  finish
+fi
+
+deb=$work/out/quillovar_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { fail "no $(basename "$deb"); cpack made: $(ls "$work/out")"; finish; }
+
+# field   what it must be (a shell pattern)
+fields=(
+  "Package       quillovar"
+  "Version       $version"
+  "Section       games"
+  "Maintainer    *<*@*>"
+  "Description   ?*"
+)
+for row in "${fields[@]}"; do
+  read -r field pattern <<<"$row"
+  value=$(dpkg-deb -f "$deb" "$field")
+  # shellcheck disable=SC2053
+  [[ $value == $pattern ]] || fail "$field is '$value', expected $pattern"
+done
+
+# The window needs Qt and SDL at run time (found by dpkg-shlibdeps), and the
+# font it substitutes for Verdana.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libqt6gui6 libsdl2 fonts-dejavu-core; do
+  case ", $depends" in
+    *", $package"*) ;;
+    *) fail "Depends does not name $package: $depends" ;;
+  esac
+done
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | check_listing "the .deb" usr/
+
+dpkg-deb -x "$deb" "$work/root"
+check_tree "$work/root/usr" /usr/share/quillovar "$version"
+finish
