@@ -1,0 +1,20 @@
+#!/bin/bash
+# Sets up, builds and runs every test: the suite in build/, the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, and
+# a bounded run of the fuzz target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+
+"$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
+
+"$root/scripts/build.sh" "$root/build-asan" -DQUILLOVAR_SANITIZE=ON -DQUILLOVAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure -LE packaging
+
+if [[ -x $root/scripts/fuzz.sh ]]; then
+    "$root/scripts/fuzz.sh" --ci
+fi
+echo "All tests passed."
