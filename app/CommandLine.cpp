@@ -128,6 +128,31 @@ TLaunch TCommandLine::Run(const QStringList& args)
     return launch;
 }
 
+std::optional<int> TCommandLine::Parse(QCommandLineParser& parser, const QStringList& args,
+                                       const QCommandLineOption& help)
+{
+    if (!parser.parse(args))
+        return Fail(parser.errorText());
+    if (parser.isSet(help)) {
+        Out << parser.helpText();
+        Out.flush();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+bool TCommandLine::Load(TSurgeList& list, const QString& path)
+{
+    try {
+        LoadSurgeList(list, QFile::encodeName(path).toStdString());
+        return true;
+    } catch (const EInOutError& e) {
+        Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
+        Err.flush();
+        return false;
+    }
+}
+
 int TCommandLine::Roll(const QStringList& args)
 {
     QCommandLineParser parser;
@@ -148,13 +173,8 @@ int TCommandLine::Roll(const QStringList& args)
                                      QStringLiteral("FILE"));
     parser.addOptions({seed, count, json, dweomer, effects});
 
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet(help)) {
-        Out << parser.helpText();
-        Out.flush();
-        return 0;
-    }
+    if (const auto done = Parse(parser, args, help))
+        return *done;
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("roll takes no arguments: '%1'").arg(parser.positionalArguments().first()));
 
@@ -174,14 +194,8 @@ int TCommandLine::Roll(const QStringList& args)
 
     TSurgeList list;
     const QString path = parser.isSet(effects) ? parser.value(effects) : QStringLiteral("Surges.txt");
-    try {
-        LoadSurgeList(list, QFile::encodeName(path).toStdString());
-    } catch (const EInOutError& e) {
-        Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
-        Err.flush();
-        if (parser.isSet(effects))
-            return Usage;
-    }
+    if (!Load(list, path) && parser.isSet(effects))
+        return Usage;
 
     const bool asJson = parser.isSet(json);
     const bool check = parser.isSet(dweomer);
@@ -212,13 +226,8 @@ int TCommandLine::Check(const QStringList& args)
     const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default Surges.txt here)."),
                                  QStringLiteral("[FILE]"));
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet(help)) {
-        Out << parser.helpText();
-        Out.flush();
-        return 0;
-    }
+    if (const auto done = Parse(parser, args, help))
+        return *done;
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return Fail(QStringLiteral("check takes one file"));
@@ -229,13 +238,8 @@ int TCommandLine::Check(const QStringList& args)
     std::string bytes;
     {
         TSurgeList ignored;
-        try {
-            LoadSurgeList(ignored, QFile::encodeName(path).toStdString());
-        } catch (const EInOutError& e) {
-            Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
-            Err.flush();
+        if (!Load(ignored, path))
             return Usage;
-        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             Err << Program << ": " << path << ": " << file.errorString() << "\n";

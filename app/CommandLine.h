@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "sheet.h"
+
+class QCommandLineParser;
+class QCommandLineOption;
+
 #include <cstdint>
 #include <optional>
 
@@ -29,7 +34,11 @@ public:
     static constexpr int Usage = 2; // exit status for bad usage
 
 private:
-    TLaunch Window(const QStringList& args);
+    // Parses a command's arguments; a value when the command is done already
+    // (bad usage, or help shown).
+    std::optional<int> Parse(QCommandLineParser& parser, const QStringList& args, const QCommandLineOption& help);
+    // Loads an effect list, reporting a failure on stderr.
+    bool Load(TSurgeList& list, const QString& path);
     int Roll(const QStringList& args);
     int Check(const QStringList& args);
     int Fail(const QString& message);

@@ -1,27 +1,15 @@
-#include "scripted_dice.h"
+#include "line_case.h"
 #include "surge.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct LineCase {
-    std::string name;
-    std::vector<TDraw> draws;
-    std::string expected;
-};
-
 class DurationLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(DurationLine, BuildsItsOutcome)
 {
-    const auto& c = GetParam();
-    SurgeSheet sheet;
-    TScriptedDice dice;
-    dice.Add(c.draws);
-    RollDuration(sheet);
-    EXPECT_EQ(sheet.Duration, c.expected);
-    EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
+    ExpectLine(GetParam(), RollDuration, &SurgeSheet::Duration);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,15 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Happens everytime the target kills something in the next 25 days."},
         LineCase{"kills_last", {R(109, 108), R(80, 69), R(29, 3)},
                  "Happens everytime the target kills something in the next 1 day."}),
-    [](const auto& info) { return info.param.name; });
+    CaseName);
 
-struct SpanCase {
-    std::string name;
-    std::vector<TDraw> draws;
-    std::string expected;
-};
-
-class TimeSpan : public testing::TestWithParam<SpanCase> {};
+class TimeSpan : public testing::TestWithParam<LineCase> {};
 
 TEST_P(TimeSpan, TakesItsBandAndPlural)
 {
@@ -72,19 +54,19 @@ TEST_P(TimeSpan, TakesItsBandAndPlural)
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, TimeSpan,
-    testing::Values(SpanCase{"seconds_first", {R(80, 0), R(30, 0)}, "30 seconds"},
-                    SpanCase{"seconds_last", {R(80, 10), R(30, 29)}, "55 seconds"},
-                    SpanCase{"minutes_first", {R(80, 11), R(50, 0)}, "10 minutes"},
-                    SpanCase{"minutes_last", {R(80, 30), R(50, 49)}, "55 minutes"},
-                    SpanCase{"hours_first_one_without_s", {R(80, 31), R(23, 3)}, "1 hour"},
-                    SpanCase{"hours_five", {R(80, 40), R(23, 4)}, "5 hours"},
-                    SpanCase{"hours_last", {R(80, 49), R(23, 22)}, "20 hours"},
-                    SpanCase{"days_first", {R(80, 50), R(29, 0)}, "1 day"},
-                    SpanCase{"days_last", {R(80, 69), R(29, 28)}, "25 days"},
-                    SpanCase{"months_first", {R(80, 70), R(11, 0)}, "1 month"},
-                    SpanCase{"months_last", {R(80, 74), R(11, 10)}, "10 months"},
-                    SpanCase{"years_first", {R(80, 75), R(2, 0)}, "1 year"},
-                    SpanCase{"years_last", {R(80, 79), R(2, 1)}, "1 year"}),
-    [](const auto& info) { return info.param.name; });
+    testing::Values(LineCase{"seconds_first", {R(80, 0), R(30, 0)}, "30 seconds"},
+                    LineCase{"seconds_last", {R(80, 10), R(30, 29)}, "55 seconds"},
+                    LineCase{"minutes_first", {R(80, 11), R(50, 0)}, "10 minutes"},
+                    LineCase{"minutes_last", {R(80, 30), R(50, 49)}, "55 minutes"},
+                    LineCase{"hours_first_one_without_s", {R(80, 31), R(23, 3)}, "1 hour"},
+                    LineCase{"hours_five", {R(80, 40), R(23, 4)}, "5 hours"},
+                    LineCase{"hours_last", {R(80, 49), R(23, 22)}, "20 hours"},
+                    LineCase{"days_first", {R(80, 50), R(29, 0)}, "1 day"},
+                    LineCase{"days_last", {R(80, 69), R(29, 28)}, "25 days"},
+                    LineCase{"months_first", {R(80, 70), R(11, 0)}, "1 month"},
+                    LineCase{"months_last", {R(80, 74), R(11, 10)}, "10 months"},
+                    LineCase{"years_first", {R(80, 75), R(2, 0)}, "1 year"},
+                    LineCase{"years_last", {R(80, 79), R(2, 1)}, "1 year"}),
+    CaseName);
 
 } // namespace

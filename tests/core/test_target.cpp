@@ -1,29 +1,16 @@
 #include "cues.h"
-#include "scripted_dice.h"
+#include "line_case.h"
 #include "surge.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct LineCase {
-    std::string name;
-    std::vector<TDraw> draws;
-    std::string expected;
-};
-
 class TargetLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(TargetLine, BuildsItsOutcomeInItsOrderOfDraws)
 {
-    const auto& c = GetParam();
-    SurgeSheet sheet;
-    TScriptedDice dice;
-    dice.Add(c.draws);
-    RollTarget(sheet);
-    EXPECT_EQ(sheet.Target, c.expected);
-    EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
-    EXPECT_EQ(sheet.Duration, "None");
+    ExpectLine(GetParam(), RollTarget, &SurgeSheet::Target);
 }
 
 // Being rolls used below: 3 Dwarf/Dwarves, 0 Human/Humans, 172 Tako/Takos.
@@ -66,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"meets_any_partymember", {R(47, 45), R(173, 3), R(13, 8)}, "Next Dwarf healed by any partymember."},
         LineCase{"meets_random_partymember_keeps_trailing_blank", {R(47, 46), R(173, 3), R(13, 7)},
                  "Next Dwarf passed by a Random partymember ."}),
-    [](const auto& info) { return info.param.name; });
+    CaseName);
 
 TEST(TargetLine, RoarSoundsBeforeTheLineChanges)
 {
