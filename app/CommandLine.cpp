@@ -8,8 +8,6 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -35,17 +33,46 @@ QCommandLineOption SeedOption()
             QStringLiteral("N")};
 }
 
-// A JSON string literal, escaped by Qt's own writer.
-QByteArray JsonString(const std::string& text)
+// A JSON string literal.  The lines hold few characters that need escaping,
+// and this runs for every line of every surge that --json prints.
+void AppendJsonString(QString& out, const std::string& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{platform::Decode(text)}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    static const char Hex[] = "0123456789abcdef";
+    out += u'"';
+    for (const QChar c : platform::Decode(text)) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QLatin1String("\\u00");
+                out += QLatin1Char(Hex[c.unicode() >> 4]);
+                out += QLatin1Char(Hex[c.unicode() & 15]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
 }
 
-QByteArray JsonLine(const SurgeSheet& sheet)
+QString JsonLine(const SurgeSheet& sheet)
 {
-    return "{\"target\":" + JsonString(sheet.Target) + ",\"duration\":" + JsonString(sheet.Duration) +
-           ",\"special\":" + JsonString(sheet.Special) + ",\"effect\":" + JsonString(sheet.Effect) + "}\n";
+    QString line;
+    line.reserve(512);
+    line += QLatin1String("{\"target\":");
+    AppendJsonString(line, sheet.Target);
+    line += QLatin1String(",\"duration\":");
+    AppendJsonString(line, sheet.Duration);
+    line += QLatin1String(",\"special\":");
+    AppendJsonString(line, sheet.Special);
+    line += QLatin1String(",\"effect\":");
+    AppendJsonString(line, sheet.Effect);
+    line += QLatin1String("}\n");
+    return line;
 }
 
 QString PlainText(const SurgeSheet& sheet)

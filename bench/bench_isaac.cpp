@@ -99,9 +99,12 @@ void IsaacNextReference(benchmark::State& state)
 }
 BENCHMARK(IsaacNextReference)->Name("isaac_next/reference");
 
-// TIsaac::Next as it would be if isaac.h defined it inline: the same steps,
-// on the same object, with only Generate() left out of line.  Not part of
-// the comparison; it shows what the call to Next itself costs.
+// TIsaac::Next as it would be if isaac.h defined it inline, on the same
+// object, with only Generate() left out of line.  Setting ResultIndex after
+// Generate() (which sets it too) tells the compiler its value, so that it
+// keeps the index in a register instead of reloading it from memory for
+// every word.  Not part of the comparison: it shows where the difference
+// between ours and the reference lies.
 inline std::uint32_t NextInline(TIsaac& isaac)
 {
     const std::uint32_t v = isaac.Results[isaac.ResultIndex];

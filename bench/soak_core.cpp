@@ -1,7 +1,9 @@
 // soak_core: a long run of surges in one process, to show that memory stays
 // flat.  Rolls a million surges (by default) with a template list and
 // prints the resident set size every 100,000 surges, then the growth from
-// the first reading to the last.
+// the first reading to the last, and over the second half of the run (the
+// first readings may still take in a heap extension or two; a leak shows in
+// both).
 //
 //   soak_core [--surges N] [--every N] [--list FILE] [--max-growth-kib N]
 //
@@ -17,6 +19,7 @@
 #include "rss.h"
 #include "surge.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +93,8 @@ int main(int argc, char** argv)
     PlatformSeed = 1u;
     SurgeSheet sheet;
     std::size_t textBytes = 0; // keeps the work observable
-    long first = -1, last = -1, peak = -1;
+    long first = -1, last = -1, peak = -1, middle = -1;
+    const auto start = std::chrono::steady_clock::now();
     std::printf("soak_core: %ld surges, %zu templates, RSS every %ld\n", surges, list.size(), every);
     for (long done = 1; done <= surges; ++done) {
         RollSurge(sheet, list);
@@ -101,13 +105,17 @@ int main(int argc, char** argv)
                 first = last;
             if (last > peak)
                 peak = last;
+            if (middle < 0 && done >= surges / 2)
+                middle = last;
             std::printf("  after %8ld surges: RSS %ld KiB\n", done, last);
             std::fflush(stdout);
         }
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long growth = last - first;
-    std::printf("RSS first %ld KiB, last %ld KiB, peak %ld KiB, growth %ld KiB (%zu effect bytes rolled)\n", first,
-                last, peak, growth, textBytes);
+    std::printf("RSS first %ld KiB, last %ld KiB, peak %ld KiB: growth %ld KiB, %ld KiB over the second half\n",
+                first, last, peak, growth, last - middle);
+    std::printf("(%.2f s, %zu effect bytes rolled)\n", seconds, textBytes);
     if (maxGrowth >= 0 && growth > maxGrowth) {
         std::printf("soak_core: growth %ld KiB is over the allowed %ld KiB\n", growth, maxGrowth);
         return 1;

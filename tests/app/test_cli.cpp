@@ -134,6 +134,21 @@ TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
     EXPECT_TRUE(lines.first().startsWith("{\"target\":")) << "keys in the order of the sheet";
 }
 
+TEST(Roll, JsonEscapesWhatTheListHolds)
+{
+    const TResult r = Invoke({"roll", "--seed", "3", "--count", "200", "--json", "--effects", Fixtures + "/escapes.txt"});
+    ASSERT_EQ(r.launch.ExitCode, 0);
+    const QString expected = QString::fromUtf8("Quote \" slash \\ tab \t bell \x07 euro \u20ac end");
+    int seen = 0;
+    for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        seen += o["effect"].toString() == expected;
+    }
+    EXPECT_GT(seen, 0);
+}
+
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
     const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--json", "--dweomer", "--effects", Fixtures + "/Surges.txt"});
