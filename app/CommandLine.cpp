@@ -38,24 +38,28 @@ QCommandLineOption SeedOption()
 void AppendJsonString(QString& out, const std::string& text)
 {
     static const char Hex[] = "0123456789abcdef";
+    const QString decoded = platform::Decode(text);
     out += u'"';
-    for (const QChar c : platform::Decode(text)) {
-        switch (c.unicode()) {
+    qsizetype run = 0; // start of the characters not yet appended
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char16_t c = decoded[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out += QStringView(decoded).mid(run, i - run);
+        run = i + 1;
+        switch (c) {
         case u'"': out += QLatin1String("\\\""); break;
         case u'\\': out += QLatin1String("\\\\"); break;
         case u'\n': out += QLatin1String("\\n"); break;
         case u'\r': out += QLatin1String("\\r"); break;
         case u'\t': out += QLatin1String("\\t"); break;
         default:
-            if (c.unicode() < 0x20) {
-                out += QLatin1String("\\u00");
-                out += QLatin1Char(Hex[c.unicode() >> 4]);
-                out += QLatin1Char(Hex[c.unicode() & 15]);
-            } else {
-                out += c;
-            }
+            out += QLatin1String("\\u00");
+            out += QLatin1Char(Hex[c >> 4]);
+            out += QLatin1Char(Hex[c & 15]);
         }
     }
+    out += QStringView(decoded).mid(run);
     out += u'"';
 }
 
