@@ -38,17 +38,20 @@ note() {
 }
 
 e2e_cleanup() {
-    local pid
+    local pid running
+    # Only what still runs: the id of a program that ended may be reused.
+    running=" $(jobs -pr | tr "\n" " ") "
     for pid in "${E2E_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null
+        [[ $running == *" $pid "* ]] && kill "$pid" 2>/dev/null
     done
     for pid in "${E2E_PIDS[@]}"; do
         wait "$pid" 2>/dev/null
     done
-    if [ -n "$E2E_XVFB_PID" ]; then
+    if [ -n "$E2E_XVFB_PID" ] && [[ $running == *" $E2E_XVFB_PID "* ]]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
     fi
+    # E2E_KEEP=1 in the environment keeps the scratch folder for a look.
     if [ -n "$E2E_TMP" ] && [ -z "${E2E_KEEP:-}" ]; then
         rm -rf "$E2E_TMP"
     fi
@@ -99,6 +102,16 @@ e2e_init() {
     # The pointer starts in a corner, away from the window.
     xdotool mousemove 0 0
     note "X server on $DISPLAY"
+}
+
+# forget PID: a program that has ended and been waited for is no longer
+# stopped at the end (its id may belong to another process by then).
+forget() {
+    local pid kept=()
+    for pid in "${E2E_PIDS[@]}"; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    E2E_PIDS=("${kept[@]}")
 }
 
 # start_app FOLDER ARGS...: starts the program in FOLDER; its id goes to
@@ -206,6 +219,7 @@ expect_exit() {
     kill -0 "$pid" 2>/dev/null && fail "the program is still running $2 s after it was told to exit"
     wait "$pid"
     status=$?
+    forget "$pid"
     [ "$status" -eq 0 ] || { cat "$E2E_TMP/app.err" >&2; fail "the program ended with status $status"; }
     note "ended with status 0"
 }

@@ -28,7 +28,8 @@ finish() {
 }
 
 # check_listing LABEL LEAD < paths
-# The paths read (one a line, no directories) must be the expected files,
+# (Feed it by redirection, not a pipe: a pipe would run it in a subshell and
+# lose its failures.) The paths read (one a line, no directories) must be the expected files,
 # each under LEAD (e.g. "usr/"), and nothing more.
 check_listing() {
   local label=$1 lead=$2 expected actual

@@ -56,7 +56,7 @@ for package in libqt6widgets6 libqt6gui6 libsdl2 fonts-dejavu-core; do
   esac
 done
 
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | check_listing "the .deb" usr/
+check_listing "the .deb" usr/ < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||')
 
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root/usr" /usr/share/quillovar "$version"

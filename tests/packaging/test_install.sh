@@ -46,7 +46,7 @@ for row in "${cases[@]}"; do
     DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$work/$name.log" 2>&1
   fi || { fail "$name: cmake --install failed"; cat "$work/$name.log" >&2; continue; }
 
-  (cd "$root" && find . ! -type d | sed 's|^\./||') | check_listing "the $name install" "$lead"
+  check_listing "the $name install" "$lead" < <(cd "$root" && find . ! -type d | sed 's|^\./||')
   check_tree "$tree" "$datadir" "$version"
   # Only a tree at its final place can be started.
   [ "$destdir" = - ] && check_start_from_entry "$tree"
