@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
     const TLaunch launch = TCommandLine(out, err).Run(QCoreApplication::arguments());
     if (!launch.OpenWindow)

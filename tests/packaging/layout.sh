@@ -59,7 +59,10 @@ check_desktop_entry() {
   [ -f "$entry" ] || { fail "no desktop entry at $entry"; return; }
 
   if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$entry" >&2 || fail "desktop-file-validate rejects $entry"
+    # It exits 0 on warnings and hints, which matter as much to a menu.
+    local report
+    report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] ||
+      fail "desktop-file-validate: ${report:-rejects $entry}"
   else
     echo "note: desktop-file-validate not installed, $entry not validated" >&2
   fi
@@ -85,7 +88,7 @@ check_metainfo() {
   [ -f "$metainfo" ] || { fail "no metainfo at $metainfo"; return; }
 
   if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" >&2 || fail "appstreamcli rejects $metainfo"
+    appstreamcli validate --no-net --strict "$metainfo" >&2 || fail "appstreamcli rejects $metainfo"
   else
     echo "note: appstreamcli not installed, $metainfo not validated" >&2
   fi
