@@ -100,17 +100,20 @@ void IsaacNextReference(benchmark::State& state)
 BENCHMARK(IsaacNextReference)->Name("isaac_next/reference");
 
 // TIsaac::Next as it would be if isaac.h defined it inline, on the same
-// object, with only Generate() left out of line.  Setting ResultIndex after
-// Generate() (which sets it too) tells the compiler its value, so that it
-// keeps the index in a register instead of reloading it from memory for
-// every word.  Not part of the comparison: it shows where the difference
-// between ours and the reference lies.
+// object, with only Generate() left out of line, and written so that the
+// compiler keeps the index in a register: tested before it is stepped, and
+// set after Generate() (which sets it too), so that it need not be reloaded
+// from memory for every word.  Not part of the comparison: it shows where
+// the difference between ours and the reference lies.
 inline std::uint32_t NextInline(TIsaac& isaac)
 {
-    const std::uint32_t v = isaac.Results[isaac.ResultIndex];
-    if (++isaac.ResultIndex > 255) {
+    const auto i = static_cast<std::uint32_t>(isaac.ResultIndex);
+    const std::uint32_t v = isaac.Results[i];
+    if (i == 255) {
         isaac.Generate();
         isaac.ResultIndex = 0;
+    } else {
+        isaac.ResultIndex = static_cast<std::int32_t>(i + 1);
     }
     return v;
 }

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     bool failOverGoal = false;
     bool repetitionsGiven = false;
+    bool color = ::isatty(STDOUT_FILENO);
     for (auto it = args.begin() + 1; it != args.end();) {
         if (std::strcmp(*it, "--fail_over_goal") == 0) {
             failOverGoal = true;
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
         }
         if (std::strncmp(*it, "--benchmark_repetitions", 23) == 0)
             repetitionsGiven = true;
+        if (std::strcmp(*it, "--benchmark_color=false") == 0 || std::strcmp(*it, "--benchmark_color=no") == 0)
+            color = false;
         ++it;
     }
     static char repetitions[] = "--benchmark_repetitions=5";
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
 
-    TRatioReporter reporter;
+    TRatioReporter reporter(color);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return failOverGoal && reporter.Missed > 0 ? 2 : 0;

@@ -6,6 +6,9 @@
 // (which generator, which bound), and the baseline makes exactly those
 // calls with the real generators: same count, same bounds, same order, same
 // generator states.  The ratio of the two is what the texts add.
+//
+// An iteration is SurgesPerIteration surges from the seed (or their draws);
+// the counters give the draws and, for RollSurge, the allocations per surge.
 
 #include "alloc_count.h"
 #include "dice.h"

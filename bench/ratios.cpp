@@ -77,10 +77,13 @@ void TRatioReporter::Finalize()
             ++Missed;
         } else {
             const double r = measured / baseline;
-            const char* verdict = r <= ratio.Goal ? "ok" : r <= ratio.Goal * (1 + NoiseAllowance) ? "level (within noise)"
-                                                                                                : "OVER GOAL";
-            if (r > ratio.Goal * (1 + NoiseAllowance))
+            const char* verdict = "ok";
+            if (r > ratio.Goal * (1 + NoiseAllowance)) {
+                verdict = "OVER GOAL";
                 ++Missed;
+            } else if (r > ratio.Goal) {
+                verdict = "level (within noise)";
+            }
             std::snprintf(line, sizeof line, "  %-58s %6.3f  (%s %.4g ns, %s %.4g ns; goal <= %.2f) %s\n",
                           ratio.Title.c_str(), r, ratio.Measured.c_str(), measured * 1e9, ratio.Baseline.c_str(),
                           baseline * 1e9, ratio.Goal, verdict);

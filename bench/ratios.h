@@ -30,6 +30,10 @@ constexpr double NoiseAllowance = 0.03;
 // allowance, or not measured.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TRatioReporter(bool color)
+        : ConsoleReporter(color ? OO_Defaults : static_cast<OutputOptions>(OO_Defaults & ~OO_Color))
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 

@@ -6,8 +6,8 @@
 #   scripts/soak.sh [--build DIR] [--surges N] [--list FILE]
 #                   [--max-growth-kib N] [--jobs J]
 #
-#   --build DIR          build folder (default: build-bench beside this
-#                        script's parent), configured with QUILLOVAR_BENCH=ON
+#   --build DIR          build folder (default: build-bench at the top
+#                        of the source tree), configured with QUILLOVAR_BENCH=ON
 #   --surges N           surges in the core soak (default: 1000000)
 #   --list FILE          effect list to roll from (default: a small built-in
 #                        one; Surges.txt is the real one)
@@ -49,17 +49,13 @@ core_soak() {
   "$build/bench/soak_core" "${args[@]}"
 }
 
-# Hook for the window half, to be filled in with the app: build the app's
-# soak entry (target quillovar, or a soak program beside it), then send ten
-# thousand window commands (Roll, Dweomer, Copy, loading the list, ...) to
-# the main window under QT_QPA_PLATFORM=offscreen, reading the resident set
-# size every 1,000 commands the way soak_core does (bench/rss.h has the
-# reading) and printing the growth from the first reading to the last,
-# honouring $max_growth like the core half.  Until then it says so and
-# returns 0, so that the core half still runs on its own.
+# The window half: ten thousand commands (Surge, Dweomer, Copy in turn) on
+# the main window, offscreen, in the folder of the shipped effect list.
 window_soak() {
-  echo "soak.sh: window soak not wired up yet (it needs the app); skipped"
-  return 0
+  cmake --build "$build" -j"$jobs" --target soak_window
+  local args=(--commands 10000)
+  [[ -n "$max_growth" ]] && args+=(--max-growth-kib "$max_growth")
+  (cd "$here" && QT_QPA_PLATFORM=offscreen "$build/bench/soak_window" "${args[@]}")
 }
 
 status=0
