@@ -3,6 +3,7 @@
 #include "isaac.h"
 
 #include <array>
+#include <charconv>
 #include <ctime>
 #include <optional>
 
@@ -56,13 +57,22 @@ std::int32_t Roll(std::int32_t n)
     return MixRoll(v, w, n);
 }
 
-std::string RollRounded(std::int32_t lo, std::int32_t hi)
+void AppendRounded(std::string& out, std::int32_t lo, std::int32_t hi)
 {
     std::int32_t v = lo + Roll(hi - lo);
     v -= v % 5;
     if (v < 1)
         v = 1;
-    return std::to_string(v);
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
+std::string RollRounded(std::int32_t lo, std::int32_t hi)
+{
+    std::string text;
+    AppendRounded(text, lo, hi);
+    return text;
 }
 
 const TIsaac* SharedIsaac()

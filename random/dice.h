@@ -39,6 +39,8 @@ constexpr std::int32_t MixRoll(std::uint32_t v, std::uint32_t w, std::int32_t n)
 // lo + Roll(hi - lo), rounded down to a multiple of five, at least 1, as
 // decimal text.  Needs hi > lo.
 std::string RollRounded(std::int32_t lo, std::int32_t hi);
+// The same, appended to a text being built.
+void AppendRounded(std::string& out, std::int32_t lo, std::int32_t hi);
 
 // The shared generator, or null before the first Roll.
 const TIsaac* SharedIsaac();

@@ -91,11 +91,3 @@ void TIsaac::Generate()
     }
     ResultIndex = 0;
 }
-
-std::uint32_t TIsaac::Next()
-{
-    const std::uint32_t v = Results[ResultIndex];
-    if (++ResultIndex > 255)
-        Generate();
-    return v;
-}

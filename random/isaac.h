@@ -31,3 +31,15 @@ public:
     void Generate();
     std::uint32_t Next();
 };
+
+// Hands out the next word; inline, since every roll takes one.
+inline std::uint32_t TIsaac::Next()
+{
+    const auto i = static_cast<std::uint32_t>(ResultIndex);
+    const std::uint32_t v = Results[i];
+    if (i == 255)
+        Generate(); // leaves ResultIndex at 0
+    else
+        ResultIndex = static_cast<std::int32_t>(i + 1);
+    return v;
+}

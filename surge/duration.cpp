@@ -18,40 +18,73 @@ constexpr TSpanBand SpanBands[] = {
 constexpr std::int32_t SpanOutcomes = 80;
 static_assert(table::Covers(SpanBands, SpanOutcomes));
 
-std::string Fixed(const char* text) { return text; }
+void AppendTimeSpan(std::string& out)
+{
+    const TSpanBand& band = table::Lookup(SpanBands, Roll(SpanOutcomes));
+    const std::size_t start = out.size();
+    AppendRounded(out, band.Lo, band.Hi);
+    const bool one = out.size() == start + 1 && out.back() == '1';
+    out += band.Unit;
+    if (!one)
+        out += 's';
+}
+
+// A prefix, a time span, and the full stop.
+template <const char* Prefix>
+void Span(std::string& out)
+{
+    out += Prefix;
+    AppendTimeSpan(out);
+    out += '.';
+}
+
+constexpr char Morning[] = "Happens every morning when target wakes in the next ";
+constexpr char Dies[] = "Happens everytime target dies in the next ";
+constexpr char Plain[] = "";
+constexpr char Eats[] = "Happens everytime the target eats in the next ";
+constexpr char Kills[] = "Happens everytime the target kills something in the next ";
 
 struct TDurationRow {
     std::int32_t First, Last;
-    std::string (*Build)();
+    void (*Build)(std::string& out);
 };
 
 constexpr TDurationRow Durations[] = {
-    {0, 0, [] { return Fixed("One nanosecond"); }},
-    {1, 1, [] { return "Until caster sleeps " + RollRounded(1, 8) + " Hours."; }},
-    {2, 2, [] { return "Happens every morning when target wakes in the next " + RollTimeSpan() + "."; }},
-    {3, 3, [] { return "Happens everytime target dies in the next " + RollTimeSpan() + "."; }},
-    {4, 78, [] { return RollTimeSpan() + "."; }},
-    {79, 83, [] { return Fixed("Until target gets healed."); }},
-    {84, 88, [] { return Fixed("Until target gets uncursed."); }},
-    {89, 93, [] { return Fixed("Until target dies or removes it with a wish."); }},
-    {94, 99, [] { return Fixed("Permanent."); }},
-    {100, 102, [] { return Fixed("Until effect becomes useful."); }},
-    {103, 106, [] { return "Happens everytime the target eats in the next " + RollTimeSpan() + "."; }},
-    {107, 108, [] { return "Happens everytime the target kills something in the next " + RollTimeSpan() + "."; }},
+    {0, 0, [](std::string& out) { out += "One nanosecond"; }},
+    {1, 1,
+     [](std::string& out) {
+         out += "Until caster sleeps ";
+         AppendRounded(out, 1, 8);
+         out += " Hours.";
+     }},
+    {2, 2, Span<Morning>},
+    {3, 3, Span<Dies>},
+    {4, 78, Span<Plain>},
+    {79, 83, [](std::string& out) { out += "Until target gets healed."; }},
+    {84, 88, [](std::string& out) { out += "Until target gets uncursed."; }},
+    {89, 93, [](std::string& out) { out += "Until target dies or removes it with a wish."; }},
+    {94, 99, [](std::string& out) { out += "Permanent."; }},
+    {100, 102, [](std::string& out) { out += "Until effect becomes useful."; }},
+    {103, 106, Span<Eats>},
+    {107, 108, Span<Kills>},
 };
 constexpr std::int32_t DurationOutcomes = 109;
 static_assert(table::Covers(Durations, DurationOutcomes));
+constexpr table::TIndex<std::size(Durations), DurationOutcomes> DurationIndex(Durations);
 
 } // namespace
 
 std::string RollTimeSpan()
 {
-    const TSpanBand& band = table::Lookup(SpanBands, Roll(SpanOutcomes));
-    const std::string number = RollRounded(band.Lo, band.Hi);
-    return number + band.Unit + (number == "1" ? "" : "s");
+    std::string span;
+    AppendTimeSpan(span);
+    return span;
 }
 
 void RollDuration(SurgeSheet& sheet)
 {
-    sheet.Duration = table::Lookup(Durations, Roll(DurationOutcomes)).Build();
+    static std::string text;
+    text.clear();
+    Durations[DurationIndex.Of[Roll(DurationOutcomes)]].Build(text);
+    sheet.Duration.swap(text);
 }

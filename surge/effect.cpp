@@ -8,145 +8,210 @@
 
 namespace {
 
-// Each builder draws its words into locals in the order the effect lists
-// them; the joins themselves add nothing between the pieces.
+// Each effect appends its pieces in the order it draws them; where a
+// sentence names its words in another order, the draw is taken first.
 
-std::string Either(const char* first, const char* second) { return Roll(2) == 0 ? first : second; }
+const char* Either(const char* first, const char* second) { return Roll(2) == 0 ? first : second; }
 
-std::string AdndObject(SurgeSheet&)
+void AdndObject(SurgeSheet&, std::string& out)
 {
-    return "A Random object from the AD&&D table falls on the targets head (or in the targets area). if there are "
+    out += "A Random object from the AD&&D table falls on the targets head (or in the targets area). if there are "
            "more than one target the object is duplicated.";
 }
 
-std::string TeleportedNear(SurgeSheet&)
+void TeleportedNear(SurgeSheet&, std::string& out)
 {
-    return "The nearest " + PickBeingOrPlace(false) + " is teleported near the target" + ".";
+    out += "The nearest ";
+    AppendBeingOrPlace(out, false);
+    out += " is teleported near the target.";
 }
 
-std::string Voices(SurgeSheet&)
+void Voices(SurgeSheet&, std::string& out)
 {
-    if (Roll(2) == 0)
-        return "Target hears the voice of the nearest " + PickBeing(false) + " call for help.";
-    return "Target hears the battlecries of many " + PickBeing(true) + ".";
+    if (Roll(2) == 0) {
+        out += "Target hears the voice of the nearest ";
+        out += PickBeing(false);
+        out += " call for help.";
+    } else {
+        out += "Target hears the battlecries of many ";
+        out += PickBeing(true);
+        out += ".";
+    }
 }
 
-std::string EnemyOrFriend(SurgeSheet&)
+void EnemyOrFriend(SurgeSheet&, std::string& out)
 {
-    const bool enemy = Roll(2) == 0;
-    return "Target regards the nearest " + PickBeing(false) +
-           (enemy ? " as his/her sworn enemy." : " as his/her best friend.");
+    const char* regard = Either(" as his/her sworn enemy.", " as his/her best friend.");
+    out += "Target regards the nearest ";
+    out += PickBeing(false);
+    out += regard;
 }
 
-std::string Attackers(SurgeSheet&)
+void Attackers(SurgeSheet&, std::string& out)
 {
-    const std::string first = PickBeing(true);
-    const std::string second = PickBeing(true);
-    const std::string third = PickBeing(true);
-    const std::string fourth = PickBeing(true);
-    return "Each individual target is attacked by 1d6+2: (1d4, 1=" + first + ",2=" + second + ", 3=" + third +
-           ", 4=" + fourth + ").";
+    out += "Each individual target is attacked by 1d6+2: (1d4, 1=";
+    out += PickBeing(true);
+    out += ",2=";
+    out += PickBeing(true);
+    out += ", 3=";
+    out += PickBeing(true);
+    out += ", 4=";
+    out += PickBeing(true);
+    out += ").";
 }
 
-std::string Pet(SurgeSheet&) { return "Target gets a pet/guardian " + PickBeing(false) + ". (Max duration, 1 year)"; }
-
-std::string TurnsColour(SurgeSheet&) { return "Target turns " + PickColour() + "."; }
-
-std::string WornObjects(SurgeSheet&)
+void Pet(SurgeSheet&, std::string& out)
 {
-    const std::string objects = PickObject(true);
-    const std::string magnitude = PickMagnitude();
-    return "All " + objects + " worn by target(s) are " + magnitude +
-           " as useful/strong/powerful. (max duration is one week on players)" + ".";
+    out += "Target gets a pet/guardian ";
+    out += PickBeing(false);
+    out += ". (Max duration, 1 year)";
 }
 
-std::string SpellsOrAttacks(SurgeSheet&)
+void TurnsColour(SurgeSheet&, std::string& out)
 {
-    const std::string subject = Either("All spells cast by target(s) are ", "All attacks done by target(s) are ");
-    return subject + PickMagnitude() + " as useful/strong/powerful. (max duration is one week on players)" + ".";
+    out += "Target turns ";
+    AppendColour(out);
+    out += ".";
 }
 
-std::string PlaceOrTeleport(SurgeSheet&)
+constexpr const char* AsUseful = " as useful/strong/powerful. (max duration is one week on players).";
+
+void WornObjects(SurgeSheet&, std::string& out)
 {
-    if (Roll(2) == 0)
-        return "Nearest " + PickPlace(false) + " will be behind the next corner the target turns.";
-    return "Nearest " + PickBeing(false) + " is teleported just above the target.";
+    out += "All ";
+    out += PickObject(true);
+    out += " worn by target(s) are ";
+    out += PickMagnitude();
+    out += AsUseful;
 }
 
-std::string FallingObject(SurgeSheet&)
+void SpellsOrAttacks(SurgeSheet&, std::string& out)
 {
-    if (Roll(2) == 0)
-        return "A " + PickObject(false) + " from another plane falls on the target.";
-    return "Nearest " + PickObject(false) + " falls on the target.";
+    out += Either("All spells cast by target(s) are ", "All attacks done by target(s) are ");
+    out += PickMagnitude();
+    out += AsUseful;
 }
 
-std::string Plague(SurgeSheet& sheet)
+void PlaceOrTeleport(SurgeSheet&, std::string& out)
 {
-    sheet.Target = "The local area";
-    return PickBeing(true) + " form a plague/cause problems in the local area" + ".";
+    out += "Nearest ";
+    if (Roll(2) == 0) {
+        AppendPlace(out, false);
+        out += " will be behind the next corner the target turns.";
+    } else {
+        out += PickBeing(false);
+        out += " is teleported just above the target.";
+    }
 }
 
-std::string Apparition(SurgeSheet&)
+void FallingObject(SurgeSheet&, std::string& out)
 {
-    const std::string being = PickBeing(false);
-    const std::string gesture = PickGesture();
-    return "A " + being + " appears somewhere inside the duration, " + gesture + " the target, and dissapears.";
+    const bool otherPlane = Roll(2) == 0;
+    out += otherPlane ? "A " : "Nearest ";
+    out += PickObject(false);
+    out += otherPlane ? " from another plane falls on the target." : " falls on the target.";
 }
 
-std::string SwornEnemy(SurgeSheet&) { return "Nearest " + PickBeing(false) + " regards the target as his/her sworn enemy."; }
-std::string BestFriend(SurgeSheet&) { return "Nearest " + PickBeing(false) + " regards the target as his/her best friend."; }
-
-std::string BodyPartsTurn(SurgeSheet&)
+void Plague(SurgeSheet& sheet, std::string& out)
 {
-    const std::string part = PickBodyPart();
-    const std::string objects = PickObject(true);
-    return "Targets " + part + " turn into " + objects + ".";
+    sheet.Target = "The local area"; // written before the beings are drawn
+    out += PickBeing(true);
+    out += " form a plague/cause problems in the local area.";
 }
 
-std::string SwitchesPlace(SurgeSheet&) { return PickBeingOrPlace(false) + " switches place with the target."; }
-
-std::string RandomSpell(SurgeSheet&)
+void Apparition(SurgeSheet&, std::string& out)
 {
-    return "Target affected by a Random level " + std::to_string(Roll(6) + 3) + " spell. (rolled by caster)" + ".";
+    out += "A ";
+    out += PickBeing(false);
+    out += " appears somewhere inside the duration, ";
+    out += PickGesture();
+    out += " the target, and dissapears.";
 }
 
-std::string SplitOrSlain(SurgeSheet&)
+void Regards(std::string& out, const char* how)
 {
-    const std::string first = Either("Target splits in two identical targets when hit by ",
-                                     "Target is instantly slain when hit by ");
-    return first + PickObject(true) + ".";
+    out += "Nearest ";
+    out += PickBeing(false);
+    out += how;
 }
 
-std::string SentientObject(SurgeSheet&)
+void BodyPartsTurn(SurgeSheet&, std::string& out)
 {
-    return "Target turns into a sentient " + PickObject(false) + ". (can speak, but not act)";
+    out += "Targets ";
+    out += PickBodyPart();
+    out += " turn into ";
+    out += PickObject(true);
+    out += ".";
 }
 
-std::string CannotHarm(SurgeSheet&)
+void SwitchesPlace(SurgeSheet&, std::string& out)
 {
-    if (Roll(2) == 0)
-        return "Target cannot cast spells at " + PickBeing(true) + " anymore.";
-    return "Target cannot attack any " + PickBeing(true) + " anymore.";
+    AppendBeingOrPlace(out, false);
+    out += " switches place with the target.";
 }
 
-std::string Portal(SurgeSheet&)
+void RandomSpell(SurgeSheet&, std::string& out)
 {
-    return "A portal near the caster is opened that leads to one of the targets (and from that target to the "
+    out += "Target affected by a Random level ";
+    out += static_cast<char>('3' + Roll(6));
+    out += " spell. (rolled by caster).";
+}
+
+void SplitOrSlain(SurgeSheet&, std::string& out)
+{
+    out += Either("Target splits in two identical targets when hit by ", "Target is instantly slain when hit by ");
+    out += PickObject(true);
+    out += ".";
+}
+
+void SentientObject(SurgeSheet&, std::string& out)
+{
+    out += "Target turns into a sentient ";
+    out += PickObject(false);
+    out += ". (can speak, but not act)";
+}
+
+void CannotHarm(SurgeSheet&, std::string& out)
+{
+    out += Either("Target cannot cast spells at ", "Target cannot attack any ");
+    out += PickBeing(true);
+    out += " anymore.";
+}
+
+void Portal(SurgeSheet&, std::string& out)
+{
+    out += "A portal near the caster is opened that leads to one of the targets (and from that target to the "
            "caster, ofcourse). If the target IS the caster a minor globe of anihilation will be formed.";
 }
 
 struct TEffectRow {
     std::int32_t First, Last;
-    std::string (*Build)(SurgeSheet&);
+    void (*Build)(SurgeSheet& sheet, std::string& out);
 };
 
 constexpr TEffectRow BuiltInEffects[] = {
-    {0, 0, AdndObject},       {1, 1, TeleportedNear},   {2, 2, Voices},          {3, 4, EnemyOrFriend},
-    {5, 5, Attackers},        {6, 6, Pet},              {7, 7, TurnsColour},     {8, 8, WornObjects},
-    {9, 9, SpellsOrAttacks},  {10, 10, PlaceOrTeleport}, {11, 11, FallingObject}, {12, 12, Plague},
-    {13, 13, Apparition},     {14, 14, SwornEnemy},     {15, 15, BestFriend},    {16, 16, BodyPartsTurn},
-    {17, 17, SwitchesPlace},  {18, 19, RandomSpell},    {20, 20, SplitOrSlain},  {21, 21, SentientObject},
-    {22, 22, CannotHarm},     {23, 23, Portal},
+    {0, 0, AdndObject},
+    {1, 1, TeleportedNear},
+    {2, 2, Voices},
+    {3, 4, EnemyOrFriend},
+    {5, 5, Attackers},
+    {6, 6, Pet},
+    {7, 7, TurnsColour},
+    {8, 8, WornObjects},
+    {9, 9, SpellsOrAttacks},
+    {10, 10, PlaceOrTeleport},
+    {11, 11, FallingObject},
+    {12, 12, Plague},
+    {13, 13, Apparition},
+    {14, 14, [](SurgeSheet&, std::string& out) { Regards(out, " regards the target as his/her sworn enemy."); }},
+    {15, 15, [](SurgeSheet&, std::string& out) { Regards(out, " regards the target as his/her best friend."); }},
+    {16, 16, BodyPartsTurn},
+    {17, 17, SwitchesPlace},
+    {18, 19, RandomSpell},
+    {20, 20, SplitOrSlain},
+    {21, 21, SentientObject},
+    {22, 22, CannotHarm},
+    {23, 23, Portal},
 };
 constexpr std::int32_t BuiltInOutcomes = 24;
 constexpr std::int32_t EffectOutcomes = 61; // 24 to 60 take a template from the list
@@ -156,10 +221,13 @@ static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
 
 void RollEffect(SurgeSheet& sheet, const TSurgeList& list)
 {
+    static std::string text;
+    text.clear();
     // Without templates every surge draws one of the built-in effects.
     const std::int32_t r = Roll(list.empty() ? BuiltInOutcomes : EffectOutcomes);
     if (r < BuiltInOutcomes)
-        sheet.Effect = table::Lookup(BuiltInEffects, r).Build(sheet);
+        table::Lookup(BuiltInEffects, r).Build(sheet, text);
     else
-        sheet.Effect = RollTemplateEffect(sheet, list);
+        ExpandTemplate(sheet, list, text);
+    sheet.Effect.swap(text);
 }

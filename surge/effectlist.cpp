@@ -166,12 +166,31 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view placeholder)
 {
-    if (text.size() - at < placeholder.size())
+    if (text.size() - at < placeholder.size() ||
+        Lower(text[at + placeholder.size() - 1]) != Lower(placeholder.back()))
         return false;
     for (std::size_t i = 0; i < placeholder.size(); ++i)
         if (Lower(text[at + i]) != Lower(placeholder[i]))
             return false;
     return true;
+}
+
+// Where the next match starts, from `from` on; npos when there is none.
+std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view placeholder)
+{
+    const char first = placeholder.front();
+    if (Lower(first) == first && !(first >= 'a' && first <= 'z')) {
+        // No letter to fold (a placeholder starts with '%'): find jumps to
+        // the candidates.
+        for (std::size_t i = text.find(first, from); i != std::string_view::npos; i = text.find(first, i + 1))
+            if (MatchesAt(text, i, placeholder))
+                return i;
+        return std::string_view::npos;
+    }
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (Lower(text[i]) == Lower(first) && MatchesAt(text, i, placeholder))
+            return i;
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -180,32 +199,73 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
 {
     if (placeholder.empty())
         return;
-    std::string out;
-    std::size_t i = 0;
-    bool replaced = false;
-    while (i < text.size()) {
-        if (MatchesAt(text, i, placeholder)) {
-            out += by;
-            i += placeholder.size();
-            replaced = true;
-        } else {
-            out += text[i++];
+    std::size_t match = NextMatch(text, 0, placeholder);
+    if (match == std::string_view::npos)
+        return;
+    static std::string out;
+    out.clear();
+    std::size_t done = 0;
+    while (match != std::string_view::npos) {
+        out.append(text, done, match - done);
+        out += by;
+        done = match + placeholder.size();
+        match = NextMatch(text, done, placeholder);
+    }
+    out.append(text, done, std::string::npos);
+    text.swap(out);
+}
+
+namespace {
+
+constexpr std::string_view Target = "%target%", Caster = "%caster%", Objects = "%objects%";
+
+// Which placeholders a template holds, found in one pass over its '%'s.
+struct TPlaceholders {
+    bool LowerTarget = false, LowerCaster = false; // the forms the target test counts
+    bool AnyTarget = false, AnyCaster = false, AnyObjects = false;
+};
+
+TPlaceholders Scan(std::string_view t)
+{
+    TPlaceholders found;
+    for (std::size_t i = t.find('%'); i != std::string_view::npos; i = t.find('%', i + 1)) {
+        const std::string_view rest = t.substr(i);
+        if (MatchesAt(t, i, Target)) {
+            found.AnyTarget = true;
+            found.LowerTarget |= rest.starts_with(Target);
+        } else if (MatchesAt(t, i, Caster)) {
+            found.AnyCaster = true;
+            found.LowerCaster |= rest.starts_with(Caster);
+        } else if (MatchesAt(t, i, Objects)) {
+            found.AnyObjects = true;
         }
     }
-    if (replaced)
-        text = std::move(out);
+    return found;
+}
+
+} // namespace
+
+void ExpandTemplate(SurgeSheet& sheet, const TSurgeList& list, std::string& effect)
+{
+    effect.assign(list[Roll(static_cast<std::int32_t>(list.size()))]);
+    const TPlaceholders found = Scan(effect);
+    if (!found.LowerTarget && !found.LowerCaster)
+        sheet.Target = "See effect.";
+    // The words are drawn whether or not they are used: a being only when both
+    // lower-case forms are there, objects every time.
+    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(false) : "target";
+    if (found.AnyTarget)
+        ReplaceText(effect, Target, target);
+    if (found.AnyCaster)
+        ReplaceText(effect, Caster, "target");
+    const std::string_view objects = PickObject(true);
+    if (found.AnyObjects)
+        ReplaceText(effect, Objects, objects);
 }
 
 std::string RollTemplateEffect(SurgeSheet& sheet, const TSurgeList& list)
 {
-    std::string t = list[Roll(static_cast<std::int32_t>(list.size()))];
-    // Only the lower-case forms count for the target test.
-    const bool hasTarget = t.find("%target%") != std::string::npos;
-    const bool hasCaster = t.find("%caster%") != std::string::npos;
-    if (!hasTarget && !hasCaster)
-        sheet.Target = "See effect.";
-    ReplaceText(t, "%target%", hasTarget && hasCaster ? PickBeing(false) : std::string("target"));
-    ReplaceText(t, "%caster%", "target");
-    ReplaceText(t, "%objects%", PickObject(true));
-    return t;
+    std::string effect;
+    ExpandTemplate(sheet, list, effect);
+    return effect;
 }

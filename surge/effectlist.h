@@ -65,3 +65,5 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
 // "See effect." into the Target line when it names neither target nor caster.
 // The list must not be empty.
 std::string RollTemplateEffect(SurgeSheet& sheet, const TSurgeList& list);
+// The same, into `effect` (whose memory it reuses).
+void ExpandTemplate(SurgeSheet& sheet, const TSurgeList& list, std::string& effect);

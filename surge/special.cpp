@@ -46,7 +46,8 @@ void AppendLine(std::string& special, const char* text)
 
 void RollSpecial(SurgeSheet& sheet)
 {
-    std::string special;
+    static std::string special;
+    special.clear();
     if (Roll(100) < 15)
         AppendLine(special, "cascade: roll additional surge.");
     if (Roll(100) < 8)
@@ -58,5 +59,5 @@ void RollSpecial(SurgeSheet& sheet)
         AppendLine(special, Twists[PlatformRandom(std::size(Twists))]);
     if (special.empty())
         special = "None";
-    sheet.Special = special;
+    sheet.Special.swap(special);
 }

@@ -7,85 +7,112 @@
 
 namespace {
 
-std::string Radius() { return RollRounded(10, 250); }
+// Each outcome appends its pieces in the order it draws them: the order of
+// draws decides the whole run of the generator.
 
-// Pieces are drawn into locals first, in the order the outcome lists them:
-// the order of draws decides the whole run of the generator.
+void Radius(std::string& out) { AppendRounded(out, 10, 250); }
 
-std::string CasterAllies()
+void CasterAllies(std::string& out)
 {
-    return "Spell caster and casters allies within " + Radius() + " feet radius";
+    out += "Spell caster and casters allies within ";
+    Radius(out);
+    out += " feet radius";
 }
 
-std::string TargetAllies()
+void TargetAllies(std::string& out)
 {
-    return "Spell target and targets allies within " + Radius() + " feet radius";
+    out += "Spell target and targets allies within ";
+    Radius(out);
+    out += " feet radius";
 }
 
-std::string AllInYards()
+void AllInYards(std::string& out)
 {
-    const std::string beings = PickBeing(true);
-    const std::string radius = Radius();
-    return "All " + beings + " in a " + radius + " yard radius";
+    out += "All ";
+    out += PickBeing(true);
+    out += " in a ";
+    Radius(out);
+    out += " yard radius";
 }
 
-std::string OneInYards()
+void OneInYards(std::string& out)
 {
-    const std::string being = PickBeing(false);
-    const std::string radius = Radius();
-    return "A Random " + being + " in a " + radius + " yard radius";
+    out += "A Random ";
+    out += PickBeing(false);
+    out += " in a ";
+    Radius(out);
+    out += " yard radius";
 }
 
-std::string AllSeenByCaster() { return "All " + PickBeing(true) + " in visible range of the caster"; }
-std::string AllSeenByTarget() { return "All " + PickBeing(true) + " in visible range of the spell target"; }
+void AllSeen(std::string& out, const char* by)
+{
+    out += "All ";
+    out += PickBeing(true);
+    out += by;
+}
 
-std::string AllFarAway()
+void AllFarAway(std::string& out)
 {
     static constexpr const char* Reach[] = {" on this continent!", " on this plane!", " on all planes!",
                                             " on a single random plane.", " on a single random plane."};
-    const char* reach = Reach[Roll(std::size(Reach))];
-    return "All " + PickBeing(true) + reach;
+    const char* reach = Reach[Roll(std::size(Reach))]; // drawn before the beings
+    out += "All ";
+    out += PickBeing(true);
+    out += reach;
 }
 
-std::string Encounter(const char* closing)
+void Encounter(std::string& out, const char* closing)
 {
-    const std::string being = PickBeing(false);
-    const std::string verb = PickEncounterVerb();
-    return "Next " + being + " " + verb + closing;
+    out += "Next ";
+    out += PickBeing(false);
+    out += " ";
+    out += PickEncounterVerb();
+    out += closing;
 }
 
-std::string OnRandomPlane() { return "A " + PickBeing(false) + " on a Random plane"; }
+void OnRandomPlane(std::string& out)
+{
+    out += "A ";
+    out += PickBeing(false);
+    out += " on a Random plane";
+}
 
 struct TTargetRow {
     std::int32_t First, Last;
-    std::string (*Build)();
+    void (*Build)(std::string& out);
 };
 
 constexpr TTargetRow Targets[] = {
-    {0, 2, [] { return std::string("Caster"); }},
+    {0, 2, [](std::string& out) { out += "Caster"; }},
     {3, 4, CasterAllies},
-    {5, 9, [] { return std::string("Random Partmember"); }},
-    {10, 14, [] { return std::string("Random Enemy (Preferably near the caster)"); }},
-    {15, 22, [] { return std::string("Spell target"); }},
+    {5, 9, [](std::string& out) { out += "Random Partmember"; }},
+    {10, 14, [](std::string& out) { out += "Random Enemy (Preferably near the caster)"; }},
+    {15, 22, [](std::string& out) { out += "Spell target"; }},
     {23, 25, TargetAllies},
     {26, 28, AllInYards},
     {29, 31, OneInYards},
-    {32, 33, AllSeenByCaster},
-    {34, 35, AllSeenByTarget},
+    {32, 33, [](std::string& out) { AllSeen(out, " in visible range of the caster"); }},
+    {34, 35, [](std::string& out) { AllSeen(out, " in visible range of the spell target"); }},
     {36, 36, AllFarAway},
-    {37, 42, [] { return Encounter(" Caster"); }},
-    {43, 43, [] { return Encounter(" spell target"); }},
+    {37, 42, [](std::string& out) { Encounter(out, " Caster"); }},
+    {43, 43, [](std::string& out) { Encounter(out, " spell target"); }},
     {44, 44, OnRandomPlane},
-    {45, 45, [] { return Encounter(" any partymember"); }},
-    {46, 46, [] { return Encounter(" a Random partymember "); }},
+    {45, 45, [](std::string& out) { Encounter(out, " any partymember"); }},
+    {46, 46, [](std::string& out) { Encounter(out, " a Random partymember "); }},
 };
 constexpr std::int32_t TargetOutcomes = 47;
 static_assert(table::Covers(Targets, TargetOutcomes));
+constexpr table::TIndex<std::size(Targets), TargetOutcomes> TargetIndex(Targets);
 
 } // namespace
 
 void RollTarget(SurgeSheet& sheet)
 {
-    const std::string text = table::Lookup(Targets, Roll(TargetOutcomes)).Build();
-    sheet.Target = text + ".";
+    // Built aside and swapped in, so the line changes only once it is done
+    // (a roar sounds before that) and its memory serves the next roll.
+    static std::string text;
+    text.clear();
+    Targets[TargetIndex.Of[Roll(TargetOutcomes)]].Build(text);
+    text += '.';
+    sheet.Target.swap(text);
 }

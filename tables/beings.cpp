@@ -101,6 +101,7 @@ constexpr TBeingRow Beings[] = {
 };
 static_assert(std::size(Beings) == 91);
 static_assert(table::Covers(Beings, BeingOutcomes));
+constexpr table::TIndex<std::size(Beings), BeingOutcomes> BeingIndex(Beings);
 
 struct TPlaceWord {
     const char* Singular;
@@ -123,24 +124,44 @@ std::span<const TBeingRow> BeingTable()
     return Beings;
 }
 
-std::string PickBeing(bool plural)
+std::string_view PickBeing(bool plural)
 {
-    const TBeingRow& row = table::Lookup(Beings, Roll(BeingOutcomes));
+    const TBeingRow& row = Beings[BeingIndex.Of[Roll(BeingOutcomes)]];
     if (row.Roar)
         PlayRoar();
     return plural ? row.Plural : row.Singular;
 }
 
-std::string PickPlace(bool plural)
+void AppendPlace(std::string& out, bool plural)
 {
     const std::int32_t r = Roll(PlaceOutcomes);
-    if (r < static_cast<std::int32_t>(std::size(Places)))
-        return plural ? Places[r].Plural : Places[r].Singular;
+    if (r < static_cast<std::int32_t>(std::size(Places))) {
+        out += plural ? Places[r].Plural : Places[r].Singular;
+        return;
+    }
     // A lair always holds a single being, whatever the plural flag says.
-    return PickBeing(false) + (plural ? " Lairs" : " Lair");
+    out += PickBeing(false);
+    out += plural ? " Lairs" : " Lair";
+}
+
+void AppendBeingOrPlace(std::string& out, bool plural)
+{
+    if (Roll(2) == 0)
+        out += PickBeing(plural);
+    else
+        AppendPlace(out, plural);
+}
+
+std::string PickPlace(bool plural)
+{
+    std::string place;
+    AppendPlace(place, plural);
+    return place;
 }
 
 std::string PickBeingOrPlace(bool plural)
 {
-    return Roll(2) == 0 ? PickBeing(plural) : PickPlace(plural);
+    std::string word;
+    AppendBeingOrPlace(word, plural);
+    return word;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct TBeingRow {
     std::int32_t First, Last; // run of Roll(173) values
@@ -18,8 +19,12 @@ constexpr std::int32_t BeingOutcomes = 173;
 constexpr std::int32_t PlaceOutcomes = 19;
 
 // Roll(173); sounds the roar on a roar row, and returns after it has ended.
-std::string PickBeing(bool plural);
+std::string_view PickBeing(bool plural);
 // Roll(19); 15 to 18 are lairs of a singular being (then Roll(173)).
 std::string PickPlace(bool plural);
 // Roll(2): 0 a being, 1 a place.
 std::string PickBeingOrPlace(bool plural);
+
+// The same picks, appended to a text being built.
+void AppendPlace(std::string& out, bool plural);
+void AppendBeingOrPlace(std::string& out, bool plural);

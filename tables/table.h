@@ -42,4 +42,19 @@ constexpr const Row& Lookup(const Row (&rows)[N], std::int32_t r)
     return rows[lo];
 }
 
+// A roll-indexed map to rows, built at compile time, for the tables that
+// every surge looks up.
+template <std::size_t N, std::int32_t Outcomes>
+struct TIndex {
+    template <class Row>
+    constexpr explicit TIndex(const Row (&rows)[N])
+    {
+        for (std::size_t row = 0; row < N; ++row)
+            for (std::int32_t r = rows[row].First; r <= rows[row].Last; ++r)
+                Of[static_cast<std::size_t>(r)] = static_cast<unsigned char>(row);
+    }
+    unsigned char Of[Outcomes]{};
+    static_assert(N <= 256);
+};
+
 } // namespace table

@@ -90,37 +90,43 @@ static_assert(table::Covers(EncounterVerbs, EncounterVerbOutcomes));
 
 } // namespace
 
-std::string PickObject(bool plural)
+std::string_view PickObject(bool plural)
 {
     const TWord& word = Objects[Roll(std::size(Objects))];
     return plural ? word.Plural : word.Singular;
 }
 
-std::string PickColour()
+void AppendColour(std::string& out)
 {
-    std::string colour = Colours[Roll(Outcomes(Colours))];
+    out += Colours[Roll(Outcomes(Colours))];
     const std::int32_t shade = Roll(ShadeOutcomes);
     if (shade < Outcomes(Shades))
-        colour += Shades[shade];
+        out += Shades[shade];
+}
+
+std::string PickColour()
+{
+    std::string colour;
+    AppendColour(colour);
     return colour;
 }
 
-std::string PickMagnitude()
+std::string_view PickMagnitude()
 {
     return table::Lookup(Magnitudes, Roll(MagnitudeOutcomes)).Text;
 }
 
-std::string PickGesture()
+std::string_view PickGesture()
 {
     return Gestures[Roll(Outcomes(Gestures))];
 }
 
-std::string PickBodyPart()
+std::string_view PickBodyPart()
 {
     return BodyParts[Roll(Outcomes(BodyParts))];
 }
 
-std::string PickEncounterVerb()
+std::string_view PickEncounterVerb()
 {
     return table::Lookup(EncounterVerbs, Roll(EncounterVerbOutcomes)).Text;
 }

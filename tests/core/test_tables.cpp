@@ -251,8 +251,12 @@ TEST_P(WordPicks, GiveTheirRow)
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
 
-std::string Object() { return PickObject(false); }
-std::string Objects() { return PickObject(true); }
+std::string Object() { return std::string(PickObject(false)); }
+std::string Objects() { return std::string(PickObject(true)); }
+std::string Magnitude() { return std::string(PickMagnitude()); }
+std::string Gesture() { return std::string(PickGesture()); }
+std::string BodyPart() { return std::string(PickBodyPart()); }
+std::string Verb() { return std::string(PickEncounterVerb()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, WordPicks,
@@ -272,37 +276,37 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"colour_last_shade", {R(9, 7), R(20, 5)}, PickColour, "silver(striped)"},
         WordCase{"colour_first_plain", {R(9, 1), R(20, 6)}, PickColour, "green"},
         WordCase{"colour_last_plain_still_draws_shade", {R(9, 8), R(20, 19)}, PickColour, "gold"},
-        WordCase{"magnitude_quarter_first", {R(11, 0)}, PickMagnitude, "one quarter"},
-        WordCase{"magnitude_quarter_last", {R(11, 2)}, PickMagnitude, "one quarter"},
-        WordCase{"magnitude_half_first", {R(11, 3)}, PickMagnitude, "half"},
-        WordCase{"magnitude_half_last", {R(11, 5)}, PickMagnitude, "half"},
-        WordCase{"magnitude_twice_first", {R(11, 6)}, PickMagnitude, "twice"},
-        WordCase{"magnitude_twice_last", {R(11, 8)}, PickMagnitude, "twice"},
-        WordCase{"magnitude_three", {R(11, 9)}, PickMagnitude, "three times"},
-        WordCase{"magnitude_ten", {R(11, 10)}, PickMagnitude, "ten times"},
-        WordCase{"gesture_first", {R(11, 0)}, PickGesture, "grabs"},
-        WordCase{"gesture_smiles", {R(11, 4)}, PickGesture, "smiles at"},
-        WordCase{"gesture_last", {R(11, 10)}, PickGesture, "runs around"},
-        WordCase{"body_part_first", {R(10, 0)}, PickBodyPart, "hands"},
-        WordCase{"body_part_last", {R(10, 9)}, PickBodyPart, "arms"},
-        WordCase{"verb_talked_first", {R(13, 0)}, PickEncounterVerb, "talked to by"},
-        WordCase{"verb_talked_last", {R(13, 2)}, PickEncounterVerb, "talked to by"},
-        WordCase{"verb_looked_first", {R(13, 3)}, PickEncounterVerb, "looked at by"},
-        WordCase{"verb_looked_last", {R(13, 4)}, PickEncounterVerb, "looked at by"},
-        WordCase{"verb_killed", {R(13, 5)}, PickEncounterVerb, "killed by"},
-        WordCase{"verb_touched", {R(13, 6)}, PickEncounterVerb, "touched by"},
-        WordCase{"verb_passed", {R(13, 7)}, PickEncounterVerb, "passed by"},
-        WordCase{"verb_healed", {R(13, 8)}, PickEncounterVerb, "healed by"},
-        WordCase{"verb_attacked_first", {R(13, 9)}, PickEncounterVerb, "attacked by"},
-        WordCase{"verb_attacked_last", {R(13, 10)}, PickEncounterVerb, "attacked by"},
-        WordCase{"verb_casted_first", {R(13, 11)}, PickEncounterVerb, "casted upon by"},
-        WordCase{"verb_casted_last", {R(13, 12)}, PickEncounterVerb, "casted upon by"}),
+        WordCase{"magnitude_quarter_first", {R(11, 0)}, Magnitude, "one quarter"},
+        WordCase{"magnitude_quarter_last", {R(11, 2)}, Magnitude, "one quarter"},
+        WordCase{"magnitude_half_first", {R(11, 3)}, Magnitude, "half"},
+        WordCase{"magnitude_half_last", {R(11, 5)}, Magnitude, "half"},
+        WordCase{"magnitude_twice_first", {R(11, 6)}, Magnitude, "twice"},
+        WordCase{"magnitude_twice_last", {R(11, 8)}, Magnitude, "twice"},
+        WordCase{"magnitude_three", {R(11, 9)}, Magnitude, "three times"},
+        WordCase{"magnitude_ten", {R(11, 10)}, Magnitude, "ten times"},
+        WordCase{"gesture_first", {R(11, 0)}, Gesture, "grabs"},
+        WordCase{"gesture_smiles", {R(11, 4)}, Gesture, "smiles at"},
+        WordCase{"gesture_last", {R(11, 10)}, Gesture, "runs around"},
+        WordCase{"body_part_first", {R(10, 0)}, BodyPart, "hands"},
+        WordCase{"body_part_last", {R(10, 9)}, BodyPart, "arms"},
+        WordCase{"verb_talked_first", {R(13, 0)}, Verb, "talked to by"},
+        WordCase{"verb_talked_last", {R(13, 2)}, Verb, "talked to by"},
+        WordCase{"verb_looked_first", {R(13, 3)}, Verb, "looked at by"},
+        WordCase{"verb_looked_last", {R(13, 4)}, Verb, "looked at by"},
+        WordCase{"verb_killed", {R(13, 5)}, Verb, "killed by"},
+        WordCase{"verb_touched", {R(13, 6)}, Verb, "touched by"},
+        WordCase{"verb_passed", {R(13, 7)}, Verb, "passed by"},
+        WordCase{"verb_healed", {R(13, 8)}, Verb, "healed by"},
+        WordCase{"verb_attacked_first", {R(13, 9)}, Verb, "attacked by"},
+        WordCase{"verb_attacked_last", {R(13, 10)}, Verb, "attacked by"},
+        WordCase{"verb_casted_first", {R(13, 11)}, Verb, "casted upon by"},
+        WordCase{"verb_casted_last", {R(13, 12)}, Verb, "casted upon by"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WordPicks, EveryRollHasAText)
 {
     struct { std::int32_t n; std::string (*pick)(); } tables[] = {
-        {32, Object}, {32, Objects}, {11, PickMagnitude}, {11, PickGesture}, {10, PickBodyPart}, {13, PickEncounterVerb}};
+        {32, Object}, {32, Objects}, {11, Magnitude}, {11, Gesture}, {10, BodyPart}, {13, Verb}};
     for (const auto& t : tables) {
         for (std::int32_t r = 0; r < t.n; ++r) {
             TScriptedDice dice{R(t.n, r)};
