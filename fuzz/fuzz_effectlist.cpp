@@ -96,8 +96,8 @@ std::vector<std::string> InsertableWords()
     SetDiceScript(&fixed);
     for (fixed.V = 0; fixed.V < 1024; ++fixed.V)
         for (const bool plural : {false, true}) {
-            words.push_back(PickBeing(plural));
-            words.push_back(PickObject(plural));
+            words.emplace_back(PickBeing(plural));
+            words.emplace_back(PickObject(plural));
         }
     SetDiceScript(nullptr);
     return words;
