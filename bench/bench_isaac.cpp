@@ -99,43 +99,6 @@ void IsaacNextReference(benchmark::State& state)
 }
 BENCHMARK(IsaacNextReference)->Name("isaac_next/reference");
 
-// TIsaac::Next as it would be if isaac.h defined it inline, on the same
-// object, with only Generate() left out of line, and written so that the
-// compiler keeps the index in a register: tested before it is stepped, and
-// set after Generate() (which sets it too), so that it need not be reloaded
-// from memory for every word.  Not part of the comparison: it shows where
-// the difference between ours and the reference lies.
-inline std::uint32_t NextInline(TIsaac& isaac)
-{
-    const auto i = static_cast<std::uint32_t>(isaac.ResultIndex);
-    const std::uint32_t v = isaac.Results[i];
-    if (i == 255) {
-        isaac.Generate();
-        isaac.ResultIndex = 0;
-    } else {
-        isaac.ResultIndex = static_cast<std::int32_t>(i + 1);
-    }
-    return v;
-}
-
-void IsaacNextInline(benchmark::State& state)
-{
-    CheckSameGenerator();
-    TIsaac isaac(BenchSeed());
-    TIsaac check(BenchSeed());
-    for (int i = 0; i < 1000; ++i)
-        if (NextInline(isaac) != check.Next())
-            Mismatch("inline Next", i / 256, i % 256);
-    std::uint32_t sink = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < WordsPerIteration; ++i)
-            sink += NextInline(isaac);
-        benchmark::DoNotOptimize(sink);
-    }
-    state.SetItemsProcessed(state.iterations() * WordsPerIteration);
-}
-BENCHMARK(IsaacNextInline)->Name("isaac_next/ours_inline");
-
 void IsaacBlockOurs(benchmark::State& state)
 {
     CheckSameGenerator();
@@ -164,8 +127,6 @@ void IsaacBlockReference(benchmark::State& state)
 BENCHMARK(IsaacBlockReference)->Name("isaac_block/reference");
 
 const bool Ratios = AddRatio({"TIsaac.Next ours/reference (time per word)", "isaac_next/ours",
-                              "isaac_next/reference", 1.0}) &&
-                    AddRatio({"TIsaac.Next if inline, ours/reference (time per word)", "isaac_next/ours_inline",
                               "isaac_next/reference", 1.0}) &&
                     AddRatio({"TIsaac.Generate ours/reference isaac() (time per block)", "isaac_block/ours",
                               "isaac_block/reference", 1.0});

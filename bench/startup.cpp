@@ -13,6 +13,7 @@
 #include "dice.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QWidget>
 
@@ -49,7 +50,8 @@ public:
 
 int Child(int argc, char** argv, bool mainWindow)
 {
-    QApplication app(argc, argv);
+    int one = 1;
+    QApplication app(one, argv);
     TFirstFrame firstFrame;
     std::unique_ptr<QWidget> window;
     if (mainWindow) {
@@ -58,6 +60,14 @@ int Child(int argc, char** argv, bool mainWindow)
     } else {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setFixedSize(690, 335);
+        if (std::strcmp(argv[2], "text") == 0) {
+            // The same empty window with one line of text: what drawing any
+            // text costs (the font configuration, the glyphs).
+            auto* label = new QLabel(QStringLiteral("Target:"), window.get());
+            QFont font(QStringLiteral("Verdana"));
+            font.setPixelSize(16);
+            label->setFont(font);
+        }
     }
     window->installEventFilter(&firstFrame);
     window->show();
@@ -109,7 +119,7 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "child") == 0)
-        return Child(1, argv, std::strcmp(argv[2], "main") == 0);
+        return Child(argc, argv, std::strcmp(argv[2], "main") == 0);
 
     int runs = 15;
     if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0)
@@ -121,22 +131,29 @@ int main(int argc, char** argv)
     if (::chdir(QUILLOVAR_SOURCE_DIR) != 0)
         std::perror(QUILLOVAR_SOURCE_DIR);
 
-    std::vector<double> mainMs, emptyMs, mainRss, emptyRss;
+    const char* kinds[] = {"empty", "text", "main"};
+    std::vector<double> ms[3], rss[3];
     for (int i = 0; i < runs; ++i) {
-        // Interleaved, so that a slow moment of the machine hits both.
-        const TSample e = Spawn(argv[0], "empty");
-        const TSample m = Spawn(argv[0], "main");
-        emptyMs.push_back(e.ms);
-        mainMs.push_back(m.ms);
-        emptyRss.push_back(static_cast<double>(e.maxRssKiB));
-        mainRss.push_back(static_cast<double>(m.maxRssKiB));
+        // Interleaved, so that a slow moment of the machine hits all three.
+        for (int k = 0; k < 3; ++k) {
+            const TSample sample = Spawn(argv[0], kinds[k]);
+            ms[k].push_back(sample.ms);
+            rss[k].push_back(static_cast<double>(sample.maxRssKiB));
+        }
     }
-    const double ms = Median(mainMs), baseMs = Median(emptyMs);
-    const double rss = Median(mainRss), baseRss = Median(emptyRss);
+    double medianMs[3], medianRss[3];
+    for (int k = 0; k < 3; ++k) {
+        medianMs[k] = Median(ms[k]);
+        medianRss[k] = Median(rss[k]);
+    }
     std::printf("platform: %s, %d runs each, medians\n", std::getenv("QT_QPA_PLATFORM"), runs);
-    std::printf("start to first frame: main window %.1f ms, empty window %.1f ms, ratio %.3f (goal <= 1.15)\n", ms,
-                baseMs, ms / baseMs);
-    std::printf("peak memory:          main window %.0f KiB, empty window %.0f KiB, ratio %.3f (goal <= 1.15)\n", rss,
-                baseRss, rss / baseRss);
+    std::printf("start to first frame: main %.1f ms, empty %.1f ms, empty with one label %.1f ms\n", medianMs[2],
+                medianMs[0], medianMs[1]);
+    std::printf("peak memory:          main %.0f KiB, empty %.0f KiB, empty with one label %.0f KiB\n", medianRss[2],
+                medianRss[0], medianRss[1]);
+    std::printf("ratios main/empty:    time %.3f, memory %.3f (goal <= 1.15 each)\n", medianMs[2] / medianMs[0],
+                medianRss[2] / medianRss[0]);
+    std::printf("ratios main/label:    time %.3f, memory %.3f\n", medianMs[2] / medianMs[1],
+                medianRss[2] / medianRss[1]);
     return 0;
 }
