@@ -16,6 +16,7 @@
 #include "isaac.h"
 #include "ratios.h"
 #include "surge.h"
+#include "template_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,22 +32,7 @@ namespace {
 constexpr std::uint32_t Seed = 4242u;
 constexpr int SurgesPerIteration = 512;
 
-// A small effect list in the shape of the real one: every placeholder, in
-// both kinds of letter case, and templates without any.
-const TSurgeList& TemplateList()
-{
-    static const TSurgeList list = {
-        "The %target% is wrapped in a cloak of slowly falling snow.",
-        "Every %objects% within reach of the %caster% hums a tune.",
-        "The %TARGET% and the %caster% swap voices until dawn.",
-        "A door appears in front of the %Caster%; it opens on a quiet meadow.",
-        "All %objects% carried by the %target% turn to glass.",
-        "A warm wind blows through the area, smelling faintly of bread.",
-        "The %target% floats a hand's breadth above the ground.",
-        "Nothing happens, but the %caster% is certain something did.",
-    };
-    return list;
-}
+const TSurgeList& TemplateList() { return SampleTemplates(); }
 
 void FromSeed()
 {

@@ -22,24 +22,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include "template_list.h"
+
 #include <cstring>
 #include <string>
 
 namespace {
 
-TSurgeList BuiltInList()
-{
-    return {
-        "The %target% is wrapped in a cloak of slowly falling snow.",
-        "Every %objects% within reach of the %caster% hums a tune.",
-        "The %TARGET% and the %caster% swap voices until dawn.",
-        "A door appears in front of the %Caster%; it opens on a quiet meadow.",
-        "All %objects% carried by the %target% turn to glass.",
-        "A warm wind blows through the area, smelling faintly of bread.",
-        "The %target% floats a hand's breadth above the ground.",
-        "Nothing happens, but the %caster% is certain something did.",
-    };
-}
+TSurgeList BuiltInList() { return SampleTemplates(); }
 
 [[noreturn]] void Usage()
 {
