@@ -454,6 +454,32 @@ private slots:
         QCOMPARE(shown.copy(0, 0, shown.width(), base), expected.copy(0, 0, expected.width(), base));
     }
 
+    // Run with QT_SCALE_FACTOR set (the window_scaled test does): the layout,
+    // fonts included, is drawn in proportion on a denser screen.
+    void scalesWithTheScreen()
+    {
+        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+        if (scale <= 1.0)
+            QSKIP("needs QT_SCALE_FACTOR above 1");
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window;
+        QCOMPARE(window.size(), QSize(690, 335)); // in logical pixels
+        const QImage image = window.grab().toImage();
+        QCOMPARE(image.size(), QSize(qRound(690 * scale), qRound(335 * scale)));
+        QCOMPARE(QColor(image.pixel(qRound(300 * scale), qRound(80 * scale))), QColor(0xFF8000));
+        QCOMPARE(QColor(image.pixel(qRound(300 * scale), qRound(290 * scale))), QColor(0xFF8000));
+        // The text grows too: the caption "Target:" covers rows in proportion.
+        int top = image.height(), bottom = -1;
+        for (int y = qRound(115 * scale); y < qRound(142 * scale); ++y)
+            for (int x = qRound(82 * scale); x < qRound(142 * scale); ++x)
+                if (QColor(image.pixel(x, y)).lightness() > 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY2(bottom - top + 1 >= qRound(10 * scale), "the caption's letters are scaled");
+    }
+
     void longTargetIsCutNotWrapped()
     {
         TFolder folder(TFolder::None());
