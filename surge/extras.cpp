@@ -36,28 +36,28 @@ constexpr const char* Twists[] = {
 };
 static_assert(std::size(Twists) == 7);
 
-void AppendLine(std::string& special, const char* text)
+void AppendLine(std::string& items, const char* text)
 {
-    special += text;
-    special += "\r\n";
+    items += text;
+    items += "\r\n";
 }
 
 } // namespace
 
 void RollSpecial(SurgeSheet& sheet)
 {
-    static std::string special;
-    special.clear();
+    static std::string items;
+    items.clear();
     if (Roll(100) < 15)
-        AppendLine(special, "cascade: roll additional surge.");
+        AppendLine(items, "cascade: roll additional surge.");
     if (Roll(100) < 8)
-        AppendLine(special, table::Lookup(RareItems, Roll(RareOutcomes)).Text);
+        AppendLine(items, table::Lookup(RareItems, Roll(RareOutcomes)).Text);
     if (Roll(100) < 50)
-        AppendLine(special, "Insight: caster knows surge effects (if not obvious).");
+        AppendLine(items, "Insight: caster knows surge effects (if not obvious).");
     // The twist is chosen by the general generator alone, not by Roll.
     if (Roll(100) < 20)
-        AppendLine(special, Twists[PlatformRandom(std::size(Twists))]);
-    if (special.empty())
-        special = "None";
-    sheet.Special.swap(special);
+        AppendLine(items, Twists[PlatformRandom(std::size(Twists))]);
+    if (items.empty())
+        items = "None";
+    sheet.Special.swap(items);
 }

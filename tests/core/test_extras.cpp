@@ -8,15 +8,15 @@ namespace {
 const std::string Cascade = "cascade: roll additional surge.\r\n";
 const std::string Insight = "Insight: caster knows surge effects (if not obvious).\r\n";
 
-class SpecialLine : public testing::TestWithParam<LineCase> {};
+class ExtraItems : public testing::TestWithParam<LineCase> {};
 
-TEST_P(SpecialLine, IsBuiltFromTheChecksThatPass)
+TEST_P(ExtraItems, IsBuiltFromTheChecksThatPass)
 {
     ExpectLine(GetParam(), RollSpecial, &SurgeSheet::Special);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Checks, SpecialLine,
+    Checks, ExtraItems,
     testing::Values(
         LineCase{"nothing_passes_gives_None_without_line_end",
                     {R(100, 15), R(100, 8), R(100, 50), R(100, 20)}, "None"},
