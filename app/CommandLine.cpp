@@ -178,10 +178,15 @@ bool TCommandLine::Load(TSurgeList& list, const QString& path)
         LoadSurgeList(list, QFile::encodeName(path).toStdString());
         return true;
     } catch (const EInOutError& e) {
-        Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
-        Err.flush();
+        ReportLoadError(path, e);
         return false;
     }
+}
+
+void TCommandLine::ReportLoadError(const QString& path, const std::exception& e)
+{
+    Err << Program << ": " << path << ": " << platform::BoxMessage(QString::fromLocal8Bit(e.what())) << "\n";
+    Err.flush();
 }
 
 int TCommandLine::Roll(const QStringList& args)
@@ -264,21 +269,14 @@ int TCommandLine::Check(const QStringList& args)
         return Fail(QStringLiteral("check takes one file"));
     const QString path = files.isEmpty() ? QStringLiteral("Surges.txt") : files.first();
 
-    // Read through the loader itself, so that the errors are the ones the
+    // Read with the loader's own rules, so that the errors are the ones the
     // window would show.
     std::string bytes;
-    {
-        TSurgeList ignored;
-        if (!Load(ignored, path))
-            return Usage;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            Err << Program << ": " << path << ": " << file.errorString() << "\n";
-            Err.flush();
-            return Usage;
-        }
-        const QByteArray data = file.read(static_cast<qint64>(MaxSurgeFileBytes));
-        bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    try {
+        bytes = ReadSurgeFile(QFile::encodeName(path).toStdString());
+    } catch (const EInOutError& e) {
+        ReportLoadError(path, e);
+        return Usage;
     }
 
     const TListReport report = CheckSurgeList(bytes);

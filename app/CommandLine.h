@@ -12,6 +12,7 @@ class QCommandLineParser;
 class QCommandLineOption;
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 struct TLaunch {
@@ -39,6 +40,7 @@ private:
     std::optional<int> Parse(QCommandLineParser& parser, const QStringList& args, const QCommandLineOption& help);
     // Loads an effect list, reporting a failure on stderr.
     bool Load(TSurgeList& list, const QString& path);
+    void ReportLoadError(const QString& path, const std::exception& e);
     int Roll(const QStringList& args);
     int Check(const QStringList& args);
     int Fail(const QString& message);

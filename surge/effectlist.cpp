@@ -133,11 +133,16 @@ public:
 
 } // namespace
 
-void LoadSurgeList(TSurgeList& list, const std::string& path)
+namespace {
+
+// Opens the file (then calls `opened`) and reads it through `take`, chunk by
+// chunk, until it is read or `take` says it has seen enough.  Throws
+// EInOutError, worded for the user.
+template <class Opened, class Take>
+void ReadChunks(const std::string& path, Opened opened, Take take)
 {
     TFile file(path);
-    list.clear();
-    TSurgeListReader reader(list);
+    opened();
     char buffer[16384];
     std::size_t total = 0;
     for (;;) {
@@ -148,14 +153,34 @@ void LoadSurgeList(TSurgeList& list, const std::string& path)
             Fail(errno);
         }
         if (got == 0)
-            break;
+            return;
         total += static_cast<std::size_t>(got);
         if (total > MaxSurgeFileBytes)
             Fail(EFBIG);
-        if (!reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got))))
+        if (!take(std::string_view(buffer, static_cast<std::size_t>(got))))
             return;
     }
+}
+
+} // namespace
+
+void LoadSurgeList(TSurgeList& list, const std::string& path)
+{
+    // The list is emptied once the file is open; a read error then keeps
+    // the templates read before it.
+    TSurgeListReader reader(list);
+    ReadChunks(path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
     reader.Finish();
+}
+
+std::string ReadSurgeFile(const std::string& path)
+{
+    std::string bytes;
+    ReadChunks(path, [] {}, [&](std::string_view chunk) {
+        bytes += chunk;
+        return true;
+    });
+    return bytes;
 }
 
 // ---- Expansion -----------------------------------------------------------

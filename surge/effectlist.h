@@ -53,6 +53,9 @@ TSurgeList ParseSurgeList(std::string_view bytes);
 // opened (the list is left as it was) or read (the list keeps what was read).
 void LoadSurgeList(TSurgeList& list, const std::string& path = "Surges.txt");
 
+// The whole file as bytes, with the same errors as LoadSurgeList.
+std::string ReadSurgeFile(const std::string& path);
+
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.
 constexpr std::size_t MaxSurgeFileBytes = 64u << 20;

@@ -12,16 +12,9 @@ namespace {
 
 void Radius(std::string& out) { AppendRounded(out, 10, 250); }
 
-void CasterAllies(std::string& out)
+void AlliesWithin(std::string& out, const char* who)
 {
-    out += "Spell caster and casters allies within ";
-    Radius(out);
-    out += " feet radius";
-}
-
-void TargetAllies(std::string& out)
-{
-    out += "Spell target and targets allies within ";
+    out += who;
     Radius(out);
     out += " feet radius";
 }
@@ -84,11 +77,11 @@ struct TTargetRow {
 
 constexpr TTargetRow Targets[] = {
     {0, 2, [](std::string& out) { out += "Caster"; }},
-    {3, 4, CasterAllies},
+    {3, 4, [](std::string& out) { AlliesWithin(out, "Spell caster and casters allies within "); }},
     {5, 9, [](std::string& out) { out += "Random Partmember"; }},
     {10, 14, [](std::string& out) { out += "Random Enemy (Preferably near the caster)"; }},
     {15, 22, [](std::string& out) { out += "Spell target"; }},
-    {23, 25, TargetAllies},
+    {23, 25, [](std::string& out) { AlliesWithin(out, "Spell target and targets allies within "); }},
     {26, 28, AllInYards},
     {29, 31, OneInYards},
     {32, 33, [](std::string& out) { AllSeen(out, " in visible range of the caster"); }},
