@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Platform.h"
+#include "Version.h"
 #include "dice.h"
 #include "effectlist.h"
 #include "listcheck.h"
@@ -223,10 +224,12 @@ int TCommandLine::Roll(const QStringList& args)
         return Fail(QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(parser.value(seed)));
 
     // The same order of draws as the window: seed, load, then the surges.
+    // The command line rolls with dice of its own, with silent cues.
+    TRollContext dice;
     if (seedValue)
-        PlatformSeed = *seedValue;
+        dice.PlatformSeed = *seedValue;
     else
-        SeedPlatformRandom();
+        dice.SeedPlatformRandom();
 
     TSurgeList list;
     const QString path = parser.isSet(effects) ? parser.value(effects) : QStringLiteral("Surges.txt");
@@ -238,9 +241,9 @@ int TCommandLine::Roll(const QStringList& args)
     SurgeSheet sheet;
     for (qlonglong i = 0; i < rolls; ++i) {
         if (check)
-            DweomerCheck(sheet, list);
+            DweomerCheck(dice, sheet, list);
         else
-            RollSurge(sheet, list);
+            RollSurge(dice, sheet, list);
         if (asJson) {
             Out << JsonLine(sheet);
         } else {

@@ -1,7 +1,7 @@
 #include "FrmMain.h"
 
 #include "Platform.h"
-#include "cues.h"
+#include "Version.h"
 #include "effectlist.h"
 #include "surge.h"
 
@@ -35,13 +35,14 @@ TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
 
 } // namespace
 
-TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effectsPath)
+TMain::TMain(const QString& effectsPath, const std::function<void(TRollContext&)>& prepareDice)
+    : QWidget(nullptr), EffectsPath(effectsPath)
 {
     InitResources();
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(690, 335);
-    setWindowTitle(QStringLiteral("Quillovar v1.0 - wild surge roller"));
+    setWindowTitle(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(11);
@@ -90,17 +91,13 @@ TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effects
     connect(SpeedButton4, &TSpeedButton::MouseMove, this,
             [this](Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseMove(SpeedButton4, s, at); });
 
-    // The cues reach the players through Main, so the word tables sound the
+    // The cues are in place before FormCreate, so the word tables sound the
     // roar of a dreadful being even during the first surge.
     Main = this;
-    SetRoarCue([] {
-        if (Main)
-            Main->WavePlayer2->Play();
-    });
-    SetClickCue([] {
-        if (Main)
-            Main->WavePlayer1->Play();
-    });
+    Dice.PlayRoar = [this] { WavePlayer2->Play(); };
+    Dice.PlayClick = [this] { WavePlayer1->Play(); };
+    if (prepareDice)
+        prepareDice(Dice);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -111,8 +108,6 @@ TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effects
 
 TMain::~TMain()
 {
-    SetRoarCue(nullptr);
-    SetClickCue(nullptr);
     if (Main == this)
         Main = nullptr;
     // The players, children of the window, stop any sound as they go.
@@ -152,7 +147,7 @@ void TMain::Command(void (TMain::*handler)(QObject*), QObject* sender)
 
 void TMain::SpeedButton4Click(QObject*)
 {
-    RollSurge(SheetOnShow, SurgeList);
+    RollSurge(Dice, SheetOnShow, SurgeList);
 }
 
 void TMain::SpeedButton2Click(QObject*)
@@ -162,7 +157,7 @@ void TMain::SpeedButton2Click(QObject*)
 
 void TMain::SpeedButton3Click(QObject*)
 {
-    DweomerCheck(SheetOnShow, SurgeList);
+    DweomerCheck(Dice, SheetOnShow, SurgeList);
 }
 
 void TMain::SpeedButton1Click(QObject*)
@@ -173,7 +168,7 @@ void TMain::SpeedButton1Click(QObject*)
 void TMain::SpeedButton4MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
 {
     if (!ClickSounded) {
-        PlayClick();
+        Dice.PlayClick();
         ClickSounded = true;
     }
 }

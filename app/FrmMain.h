@@ -3,16 +3,23 @@
 
 #include "Controls.h"
 #include "WavePlay.h"
+#include "dice.h"
 #include "sheet.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class TMain : public QWidget {
     Q_OBJECT
 public:
     // Builds every control, then runs FormCreate.  With `effectsPath` empty
-    // the effect list is "Surges.txt" in the working directory.
-    explicit TMain(const QString& effectsPath = QString());
+    // the effect list is "Surges.txt" in the working directory.  When given,
+    // `prepareDice` sets up the window's dice before FormCreate rolls the
+    // first surge (the program seeds them there); otherwise they start as a
+    // fresh context, PlatformSeed 0.
+    explicit TMain(const QString& effectsPath = QString(),
+                   const std::function<void(TRollContext&)>& prepareDice = {});
     ~TMain() override;
 
     // Controls, in the order they are declared, created and drawn.
@@ -40,6 +47,8 @@ public:
     bool ClickSounded = false;
     // The effect templates, loaded once as the window is created.
     TSurgeList SurgeList;
+    // The dice of every command, with the cues that reach the two players.
+    TRollContext Dice;
 
     // The four lines on show (held as built; the labels show them).
     const SurgeSheet& Sheet() const { return SheetOnShow; }

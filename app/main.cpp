@@ -1,6 +1,7 @@
 // Quillovar: rolls wild surges for the game master of a tabletop game.
 #include "CommandLine.h"
 #include "FrmMain.h"
+#include "Version.h"
 #include "dice.h"
 #include "sndplay.h"
 
@@ -46,14 +47,14 @@ int main(int argc, char** argv)
     if (!launch.OpenWindow)
         return launch.ExitCode;
 
-    if (launch.Seed)
-        PlatformSeed = *launch.Seed;
-    else
-        SeedPlatformRandom();
-
     int status;
     {
-        TMain window;
+        TMain window(QString(), [&](TRollContext& dice) {
+            if (launch.Seed)
+                dice.PlatformSeed = *launch.Seed;
+            else
+                dice.SeedPlatformRandom();
+        });
         window.show();
         status = QApplication::exec();
     }

@@ -1,24 +1,15 @@
 #include "dice.h"
 
-#include "isaac.h"
-
 #include <array>
 #include <charconv>
-#include <ctime>
-#include <optional>
-
-std::uint32_t PlatformSeed = 0;
 
 namespace {
-
-std::optional<TIsaac> Shared;
-TDiceScript* Script = nullptr;
 
 constexpr std::int32_t IsaacSeedBound = 2073345156;
 
 } // namespace
 
-std::int32_t PlatformRandom(std::int32_t n)
+std::int32_t TRollContext::PlatformRandom(std::int32_t n)
 {
     if (Script)
         return Script->PlatformRandom(n);
@@ -37,27 +28,27 @@ std::uint32_t TimeOfDaySeed(std::chrono::system_clock::time_point when)
     return static_cast<std::uint32_t>(ms);
 }
 
-void SeedPlatformRandom()
+void TRollContext::SeedPlatformRandom()
 {
     PlatformSeed = TimeOfDaySeed(std::chrono::system_clock::now());
 }
 
-std::int32_t Roll(std::int32_t n)
+std::int32_t TRollContext::Roll(std::int32_t n)
 {
     if (Script)
         return Script->Roll(n);
-    if (!Shared) {
+    if (!Isaac) {
         std::array<std::uint32_t, 256> seed;
         for (auto& word : seed)
             word = static_cast<std::uint32_t>(PlatformRandom(IsaacSeedBound));
-        Shared.emplace(seed);
+        Isaac.emplace(seed);
     }
-    const std::uint32_t v = Shared->Next();
+    const std::uint32_t v = Isaac->Next();
     const auto w = static_cast<std::uint32_t>(PlatformRandom(65535));
     return MixRoll(v, w, n);
 }
 
-void AppendRounded(std::string& out, std::int32_t lo, std::int32_t hi)
+void TRollContext::RollRounded(std::string& out, std::int32_t lo, std::int32_t hi)
 {
     std::int32_t v = lo + Roll(hi - lo);
     v -= v % 5;
@@ -66,28 +57,4 @@ void AppendRounded(std::string& out, std::int32_t lo, std::int32_t hi)
     char digits[12];
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     out.append(digits, end);
-}
-
-std::string RollRounded(std::int32_t lo, std::int32_t hi)
-{
-    std::string text;
-    AppendRounded(text, lo, hi);
-    return text;
-}
-
-const TIsaac* SharedIsaac()
-{
-    return Shared ? &*Shared : nullptr;
-}
-
-void SetDiceScript(TDiceScript* script)
-{
-    Script = script;
-}
-
-void ResetDice()
-{
-    PlatformSeed = 0;
-    Shared.reset();
-    Script = nullptr;
 }

@@ -1,33 +1,28 @@
 // The dice: the general generator, its clock seeding, and Roll/RollRounded,
-// which mix one word of the shared ISAAC generator with one general draw.
+// which mix one word of the ISAAC generator with one general draw.
 //
-// All state here is process-wide and unguarded; every call comes from the
-// one thread that runs the program.
+// Everything a roll reads or changes lives in one TRollContext that the
+// caller owns and hands to every roll: the two generators, the sound cues
+// that the word tables sound, the seam that tests use to force the draws,
+// and the scratch texts that the line rolls build in.  A context is used by
+// one thread at a time; two contexts share nothing.
 #pragma once
 
+#include "isaac.h"
+
 #include <chrono>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-
-class TIsaac;
-
-// State of the general generator (a 32-bit linear congruential generator).
-// 0 when the process starts.
-extern std::uint32_t PlatformSeed;
-
-// A whole number from 0 to n-1, n from 1 to 2^31-1, from the general generator.
-std::int32_t PlatformRandom(std::int32_t n);
-
-// Seeds the general generator from the UTC time of day, to the millisecond.
-void SeedPlatformRandom();
+#include <type_traits>
+#include <utility>
 
 // The seed that SeedPlatformRandom takes at the given moment:
 // milliseconds since midnight UTC (0 to 86,399,999); the date plays no part.
 std::uint32_t TimeOfDaySeed(std::chrono::system_clock::time_point when);
-
-// A whole number from 0 to n-1, n >= 1.  The first call creates the shared
-// ISAAC generator from 256 draws of PlatformRandom(2073345156).
-std::int32_t Roll(std::int32_t n);
 
 // How Roll mixes an ISAAC word v with a general draw w: (v + w) mod n,
 // summed in 64 bits so that it never wraps at 32.
@@ -36,17 +31,9 @@ constexpr std::int32_t MixRoll(std::uint32_t v, std::uint32_t w, std::int32_t n)
     return static_cast<std::int32_t>((std::uint64_t{v} + w) % static_cast<std::uint64_t>(n));
 }
 
-// lo + Roll(hi - lo), rounded down to a multiple of five, at least 1, as
-// decimal text.  Needs hi > lo.
-std::string RollRounded(std::int32_t lo, std::int32_t hi);
-// The same, appended to a text being built.
-void AppendRounded(std::string& out, std::int32_t lo, std::int32_t hi);
-
-// The shared generator, or null before the first Roll.
-const TIsaac* SharedIsaac();
-
-// A seam for tests: while a script is installed, Roll and PlatformRandom
-// hand out what the script says and leave the real generators alone.
+// A seam for tests: while a script is installed in a context, its Roll and
+// PlatformRandom hand out what the script says and leave the real
+// generators alone.
 class TDiceScript {
 public:
     virtual ~TDiceScript() = default;
@@ -54,9 +41,73 @@ public:
     virtual std::int32_t PlatformRandom(std::int32_t n) = 0;
 };
 
-// Installs a script (null removes it).  The script is not owned.
-void SetDiceScript(TDiceScript* script);
+// A sound cue: silent (returns at once) until a sound is set.
+class TCue {
+public:
+    TCue() = default;
+    TCue(std::nullptr_t) {}
+    template <class F>
+        requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, TCue>)
+    TCue(F sound) : Sound(std::move(sound))
+    {
+    }
 
-// Back to the state of a fresh process: PlatformSeed 0, no shared generator,
-// no script.
-void ResetDice();
+    void operator()() const
+    {
+        if (Sound)
+            Sound();
+    }
+
+private:
+    std::function<void()> Sound;
+};
+
+// The texts that the line rolls build aside and then swap into the sheet,
+// so that the line's old memory serves the next roll of that line.
+struct TScratch {
+    std::string Target, Duration, Effect, Special;
+    std::string Replaced; // template expansion: the text with a placeholder filled in
+};
+
+class TRollContext {
+public:
+    // State of the general generator (a 32-bit linear congruential
+    // generator); 0 in a fresh context.
+    std::uint32_t PlatformSeed = 0;
+
+    // A whole number from 0 to n-1, n from 1 to 2^31-1, from the general
+    // generator.
+    std::int32_t PlatformRandom(std::int32_t n);
+
+    // Seeds the general generator from the UTC time of day, to the
+    // millisecond.
+    void SeedPlatformRandom();
+
+    // A whole number from 0 to n-1, n >= 1.  The first call creates the
+    // ISAAC generator from 256 draws of PlatformRandom(2073345156).
+    std::int32_t Roll(std::int32_t n);
+
+    // lo + Roll(hi - lo), rounded down to a multiple of five, at least 1, as
+    // decimal text appended to `out`.  Needs hi > lo.
+    void RollRounded(std::string& out, std::int32_t lo, std::int32_t hi);
+
+    // The ISAAC generator that Roll draws from, or null before the first
+    // Roll.
+    const TIsaac* SharedIsaac() const { return Isaac ? &*Isaac : nullptr; }
+
+    // Installs a script (null removes it).  The script is not owned.
+    void SetDiceScript(TDiceScript* script) { Script = script; }
+
+    // Sounded at the start of every Dweomer check (and by the window when
+    // Surge is pressed); returns at once.
+    TCue PlayClick;
+    // Sounded when a pick lands on a dreadful being; returns when the roar
+    // has ended.
+    TCue PlayRoar;
+
+    TScratch Scratch;
+
+private:
+    std::optional<TIsaac> Isaac;
+    TDiceScript* Script = nullptr;
+};

@@ -18,23 +18,27 @@ constexpr TSpanBand SpanBands[] = {
 constexpr std::int32_t SpanOutcomes = 80;
 static_assert(table::Covers(SpanBands, SpanOutcomes));
 
-void AppendTimeSpan(std::string& out)
+} // namespace
+
+void RollTimeSpan(TRollContext& dice, std::string& out)
 {
-    const TSpanBand& band = table::Lookup(SpanBands, Roll(SpanOutcomes));
+    const TSpanBand& band = table::Lookup(SpanBands, dice.Roll(SpanOutcomes));
     const std::size_t start = out.size();
-    AppendRounded(out, band.Lo, band.Hi);
+    dice.RollRounded(out, band.Lo, band.Hi);
     const bool one = out.size() == start + 1 && out.back() == '1';
     out += band.Unit;
     if (!one)
         out += 's';
 }
 
+namespace {
+
 // A prefix, a time span, and the full stop.
 template <const char* Prefix>
-void Span(std::string& out)
+void Span(TRollContext& dice, std::string& out)
 {
     out += Prefix;
-    AppendTimeSpan(out);
+    RollTimeSpan(dice, out);
     out += '.';
 }
 
@@ -46,25 +50,25 @@ constexpr char Kills[] = "Happens everytime the target kills something in the ne
 
 struct TDurationRow {
     std::int32_t First, Last;
-    void (*Build)(std::string& out);
+    void (*Build)(TRollContext& dice, std::string& out);
 };
 
 constexpr TDurationRow Durations[] = {
-    {0, 0, [](std::string& out) { out += "One nanosecond"; }},
+    {0, 0, [](TRollContext&, std::string& out) { out += "One nanosecond"; }},
     {1, 1,
-     [](std::string& out) {
+     [](TRollContext& dice, std::string& out) {
          out += "Until caster sleeps ";
-         AppendRounded(out, 1, 8);
+         dice.RollRounded(out, 1, 8);
          out += " Hours.";
      }},
     {2, 2, Span<Morning>},
     {3, 3, Span<Dies>},
     {4, 78, Span<Plain>},
-    {79, 83, [](std::string& out) { out += "Until target gets healed."; }},
-    {84, 88, [](std::string& out) { out += "Until target gets uncursed."; }},
-    {89, 93, [](std::string& out) { out += "Until target dies or removes it with a wish."; }},
-    {94, 99, [](std::string& out) { out += "Permanent."; }},
-    {100, 102, [](std::string& out) { out += "Until effect becomes useful."; }},
+    {79, 83, [](TRollContext&, std::string& out) { out += "Until target gets healed."; }},
+    {84, 88, [](TRollContext&, std::string& out) { out += "Until target gets uncursed."; }},
+    {89, 93, [](TRollContext&, std::string& out) { out += "Until target dies or removes it with a wish."; }},
+    {94, 99, [](TRollContext&, std::string& out) { out += "Permanent."; }},
+    {100, 102, [](TRollContext&, std::string& out) { out += "Until effect becomes useful."; }},
     {103, 106, Span<Eats>},
     {107, 108, Span<Kills>},
 };
@@ -74,17 +78,10 @@ constexpr table::TIndex<std::size(Durations), DurationOutcomes> DurationIndex(Du
 
 } // namespace
 
-std::string RollTimeSpan()
+void RollDuration(TRollContext& dice, SurgeSheet& sheet)
 {
-    std::string span;
-    AppendTimeSpan(span);
-    return span;
-}
-
-void RollDuration(SurgeSheet& sheet)
-{
-    static std::string text;
+    std::string& text = dice.Scratch.Duration;
     text.clear();
-    Durations[DurationIndex.Of[Roll(DurationOutcomes)]].Build(text);
+    Durations[DurationIndex.Of[dice.Roll(DurationOutcomes)]].Build(dice, text);
     sheet.Duration.swap(text);
 }

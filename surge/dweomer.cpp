@@ -1,6 +1,5 @@
 #include "surge.h"
 
-#include "cues.h"
 #include "dice.h"
 #include "table.h"
 
@@ -14,53 +13,53 @@ void Fixed(SurgeSheet& sheet, const char* target, const char* duration, const ch
     sheet.Effect = effect;
 }
 
-void Halved(SurgeSheet& sheet, const TSurgeList&)
+void Halved(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, but its functionality is halved.");
 }
 
-void Illusion(SurgeSheet& sheet, const TSurgeList&)
+void Illusion(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell seems to function, but is really an illusion.");
 }
 
 // The Special line keeps whatever an earlier surge or check left there.
-void Partly(SurgeSheet& sheet, const TSurgeList&)
+void Partly(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
 {
     sheet.Target = "Normal";
     sheet.Duration = "Normal";
-    sheet.Effect = "Spell functions partly, merge with random level " + std::to_string(Roll(6) + 3) + " spell.";
+    sheet.Effect = "Spell functions partly, merge with random level " + std::to_string(dice.Roll(6) + 3) + " spell.";
 }
 
-void Functions(SurgeSheet& sheet, const TSurgeList&)
+void Functions(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell functions.");
 }
 
-void OtherTarget(SurgeSheet& sheet, const TSurgeList&)
+void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
 {
-    RollTarget(sheet);
+    RollTarget(dice, sheet);
     sheet.Duration = "Normal";
     sheet.Special = "None";
     sheet.Effect = "Spell functions, but on the above target";
 }
 
-void OtherTargetDoubled(SurgeSheet& sheet, const TSurgeList&)
+void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
 {
-    RollTarget(sheet);
+    RollTarget(dice, sheet);
     sheet.Duration = "See effect";
     sheet.Special = "See effect";
     sheet.Effect = "Spell functions, on above target, variables double. (Damage, range, etc)";
 }
 
-void Doubled(SurgeSheet& sheet, const TSurgeList&)
+void Doubled(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, variables double. (Damage, range, etc)");
 }
 
 struct TDweomerRow {
     std::int32_t First, Last;
-    void (*Apply)(SurgeSheet&, const TSurgeList&);
+    void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
 };
 
 constexpr TDweomerRow Outcomes[] = {
@@ -72,8 +71,8 @@ static_assert(table::Covers(Outcomes, 100));
 
 } // namespace
 
-void DweomerCheck(SurgeSheet& sheet, const TSurgeList& list)
+void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
 {
-    PlayClick();
-    table::Lookup(Outcomes, PlatformRandom(100)).Apply(sheet, list);
+    dice.PlayClick();
+    table::Lookup(Outcomes, dice.PlatformRandom(100)).Apply(dice, sheet, list);
 }

@@ -11,174 +11,178 @@ namespace {
 // Each effect appends its pieces in the order it draws them; where a
 // sentence names its words in another order, the draw is taken first.
 
-const char* Either(const char* first, const char* second) { return Roll(2) == 0 ? first : second; }
+const char* Either(TRollContext& dice, const char* first, const char* second)
+{
+    return dice.Roll(2) == 0 ? first : second;
+}
 
-void AdndObject(SurgeSheet&, std::string& out)
+void AdndObject(TRollContext&, SurgeSheet&, std::string& out)
 {
     out += "A Random object from the AD&&D table falls on the targets head (or in the targets area). if there are "
            "more than one target the object is duplicated.";
 }
 
-void TeleportedNear(SurgeSheet&, std::string& out)
+void TeleportedNear(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "The nearest ";
-    AppendBeingOrPlace(out, false);
+    PickBeingOrPlace(dice, out, false);
     out += " is teleported near the target.";
 }
 
-void Voices(SurgeSheet&, std::string& out)
+void Voices(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    if (Roll(2) == 0) {
+    if (dice.Roll(2) == 0) {
         out += "Target hears the voice of the nearest ";
-        out += PickBeing(false);
+        out += PickBeing(dice, false);
         out += " call for help.";
     } else {
         out += "Target hears the battlecries of many ";
-        out += PickBeing(true);
+        out += PickBeing(dice, true);
         out += ".";
     }
 }
 
-void EnemyOrFriend(SurgeSheet&, std::string& out)
+void EnemyOrFriend(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    const char* regard = Either(" as his/her sworn enemy.", " as his/her best friend.");
+    const char* regard = Either(dice, " as his/her sworn enemy.", " as his/her best friend.");
     out += "Target regards the nearest ";
-    out += PickBeing(false);
+    out += PickBeing(dice, false);
     out += regard;
 }
 
-void Attackers(SurgeSheet&, std::string& out)
+void Attackers(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Each individual target is attacked by 1d6+2: (1d4, 1=";
-    out += PickBeing(true);
+    out += PickBeing(dice, true);
     out += ",2=";
-    out += PickBeing(true);
+    out += PickBeing(dice, true);
     out += ", 3=";
-    out += PickBeing(true);
+    out += PickBeing(dice, true);
     out += ", 4=";
-    out += PickBeing(true);
+    out += PickBeing(dice, true);
     out += ").";
 }
 
-void Pet(SurgeSheet&, std::string& out)
+void Pet(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Target gets a pet/guardian ";
-    out += PickBeing(false);
+    out += PickBeing(dice, false);
     out += ". (Max duration, 1 year)";
 }
 
-void TurnsColour(SurgeSheet&, std::string& out)
+void TurnsColour(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Target turns ";
-    AppendColour(out);
+    PickColour(dice, out);
     out += ".";
 }
 
 constexpr const char* AsUseful = " as useful/strong/powerful. (max duration is one week on players).";
 
-void WornObjects(SurgeSheet&, std::string& out)
+void WornObjects(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "All ";
-    out += PickObject(true);
+    out += PickObject(dice, true);
     out += " worn by target(s) are ";
-    out += PickMagnitude();
+    out += PickMagnitude(dice);
     out += AsUseful;
 }
 
-void SpellsOrAttacks(SurgeSheet&, std::string& out)
+void SpellsOrAttacks(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    out += Either("All spells cast by target(s) are ", "All attacks done by target(s) are ");
-    out += PickMagnitude();
+    out += Either(dice, "All spells cast by target(s) are ", "All attacks done by target(s) are ");
+    out += PickMagnitude(dice);
     out += AsUseful;
 }
 
-void PlaceOrTeleport(SurgeSheet&, std::string& out)
+void PlaceOrTeleport(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Nearest ";
-    if (Roll(2) == 0) {
-        AppendPlace(out, false);
+    if (dice.Roll(2) == 0) {
+        PickPlace(dice, out, false);
         out += " will be behind the next corner the target turns.";
     } else {
-        out += PickBeing(false);
+        out += PickBeing(dice, false);
         out += " is teleported just above the target.";
     }
 }
 
-void FallingObject(SurgeSheet&, std::string& out)
+void FallingObject(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    const bool otherPlane = Roll(2) == 0;
+    const bool otherPlane = dice.Roll(2) == 0;
     out += otherPlane ? "A " : "Nearest ";
-    out += PickObject(false);
+    out += PickObject(dice, false);
     out += otherPlane ? " from another plane falls on the target." : " falls on the target.";
 }
 
-void Plague(SurgeSheet& sheet, std::string& out)
+void Plague(TRollContext& dice, SurgeSheet& sheet, std::string& out)
 {
     sheet.Target = "The local area"; // written before the beings are drawn
-    out += PickBeing(true);
+    out += PickBeing(dice, true);
     out += " form a plague/cause problems in the local area.";
 }
 
-void Apparition(SurgeSheet&, std::string& out)
+void Apparition(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "A ";
-    out += PickBeing(false);
+    out += PickBeing(dice, false);
     out += " appears somewhere inside the duration, ";
-    out += PickGesture();
+    out += PickGesture(dice);
     out += " the target, and dissapears.";
 }
 
-void Regards(std::string& out, const char* how)
+void Regards(TRollContext& dice, std::string& out, const char* how)
 {
     out += "Nearest ";
-    out += PickBeing(false);
+    out += PickBeing(dice, false);
     out += how;
 }
 
-void BodyPartsTurn(SurgeSheet&, std::string& out)
+void BodyPartsTurn(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Targets ";
-    out += PickBodyPart();
+    out += PickBodyPart(dice);
     out += " turn into ";
-    out += PickObject(true);
+    out += PickObject(dice, true);
     out += ".";
 }
 
-void SwitchesPlace(SurgeSheet&, std::string& out)
+void SwitchesPlace(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    AppendBeingOrPlace(out, false);
+    PickBeingOrPlace(dice, out, false);
     out += " switches place with the target.";
 }
 
-void RandomSpell(SurgeSheet&, std::string& out)
+void RandomSpell(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Target affected by a Random level ";
-    out += static_cast<char>('3' + Roll(6));
+    out += static_cast<char>('3' + dice.Roll(6));
     out += " spell. (rolled by caster).";
 }
 
-void SplitOrSlain(SurgeSheet&, std::string& out)
+void SplitOrSlain(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    out += Either("Target splits in two identical targets when hit by ", "Target is instantly slain when hit by ");
-    out += PickObject(true);
+    out += Either(dice, "Target splits in two identical targets when hit by ",
+                  "Target is instantly slain when hit by ");
+    out += PickObject(dice, true);
     out += ".";
 }
 
-void SentientObject(SurgeSheet&, std::string& out)
+void SentientObject(TRollContext& dice, SurgeSheet&, std::string& out)
 {
     out += "Target turns into a sentient ";
-    out += PickObject(false);
+    out += PickObject(dice, false);
     out += ". (can speak, but not act)";
 }
 
-void CannotHarm(SurgeSheet&, std::string& out)
+void CannotHarm(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    out += Either("Target cannot cast spells at ", "Target cannot attack any ");
-    out += PickBeing(true);
+    out += Either(dice, "Target cannot cast spells at ", "Target cannot attack any ");
+    out += PickBeing(dice, true);
     out += " anymore.";
 }
 
-void Portal(SurgeSheet&, std::string& out)
+void Portal(TRollContext&, SurgeSheet&, std::string& out)
 {
     out += "A portal near the caster is opened that leads to one of the targets (and from that target to the "
            "caster, ofcourse). If the target IS the caster a minor globe of anihilation will be formed.";
@@ -186,7 +190,7 @@ void Portal(SurgeSheet&, std::string& out)
 
 struct TEffectRow {
     std::int32_t First, Last;
-    void (*Build)(SurgeSheet& sheet, std::string& out);
+    void (*Build)(TRollContext& dice, SurgeSheet& sheet, std::string& out);
 };
 
 constexpr TEffectRow BuiltInEffects[] = {
@@ -203,8 +207,14 @@ constexpr TEffectRow BuiltInEffects[] = {
     {11, 11, FallingObject},
     {12, 12, Plague},
     {13, 13, Apparition},
-    {14, 14, [](SurgeSheet&, std::string& out) { Regards(out, " regards the target as his/her sworn enemy."); }},
-    {15, 15, [](SurgeSheet&, std::string& out) { Regards(out, " regards the target as his/her best friend."); }},
+    {14, 14,
+     [](TRollContext& dice, SurgeSheet&, std::string& out) {
+         Regards(dice, out, " regards the target as his/her sworn enemy.");
+     }},
+    {15, 15,
+     [](TRollContext& dice, SurgeSheet&, std::string& out) {
+         Regards(dice, out, " regards the target as his/her best friend.");
+     }},
     {16, 16, BodyPartsTurn},
     {17, 17, SwitchesPlace},
     {18, 19, RandomSpell},
@@ -219,15 +229,15 @@ static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
 
 } // namespace
 
-void RollEffect(SurgeSheet& sheet, const TSurgeList& list)
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
 {
-    static std::string text;
+    std::string& text = dice.Scratch.Effect;
     text.clear();
     // Without templates every surge draws one of the built-in effects.
-    const std::int32_t r = Roll(list.empty() ? BuiltInOutcomes : EffectOutcomes);
+    const std::int32_t r = dice.Roll(list.empty() ? BuiltInOutcomes : EffectOutcomes);
     if (r < BuiltInOutcomes)
-        table::Lookup(BuiltInEffects, r).Build(sheet, text);
+        table::Lookup(BuiltInEffects, r).Build(dice, sheet, text);
     else
-        ExpandTemplate(sheet, list, text);
+        RollTemplateEffect(dice, sheet, list, text);
     sheet.Effect.swap(text);
 }

@@ -2,6 +2,7 @@
 
 #include "beings.h"
 #include "dice.h"
+#include "letters.h"
 #include "words.h"
 
 #include <cerrno>
@@ -187,8 +188,6 @@ std::string ReadSurgeFile(const std::string& path)
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view placeholder)
 {
     if (text.size() - at < placeholder.size() ||
@@ -220,14 +219,14 @@ std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view 
 
 } // namespace
 
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by)
+void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch)
 {
     if (placeholder.empty())
         return;
     std::size_t match = NextMatch(text, 0, placeholder);
     if (match == std::string_view::npos)
         return;
-    static std::string out;
+    std::string& out = scratch;
     out.clear();
     std::size_t done = 0;
     while (match != std::string_view::npos) {
@@ -270,27 +269,21 @@ TPlaceholders Scan(std::string_view t)
 
 } // namespace
 
-void ExpandTemplate(SurgeSheet& sheet, const TSurgeList& list, std::string& effect)
+void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list, std::string& effect)
 {
-    effect.assign(list[Roll(static_cast<std::int32_t>(list.size()))]);
+    effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
     const TPlaceholders found = Scan(effect);
     if (!found.LowerTarget && !found.LowerCaster)
         sheet.Target = "See effect.";
     // The words are drawn whether or not they are used: a being only when both
     // lower-case forms are there, objects every time.
-    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(false) : "target";
+    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(dice, false) : "target";
+    std::string& scratch = dice.Scratch.Replaced;
     if (found.AnyTarget)
-        ReplaceText(effect, Target, target);
+        ReplaceText(effect, Target, target, scratch);
     if (found.AnyCaster)
-        ReplaceText(effect, Caster, "target");
-    const std::string_view objects = PickObject(true);
+        ReplaceText(effect, Caster, "target", scratch);
+    const std::string_view objects = PickObject(dice, true);
     if (found.AnyObjects)
-        ReplaceText(effect, Objects, objects);
-}
-
-std::string RollTemplateEffect(SurgeSheet& sheet, const TSurgeList& list)
-{
-    std::string effect;
-    ExpandTemplate(sheet, list, effect);
-    return effect;
+        ReplaceText(effect, Objects, objects, scratch);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class TRollContext;
+
 // An input/output error, worded as the user sees it ("File not found").
 class EInOutError : public std::runtime_error {
 public:
@@ -61,12 +63,11 @@ std::string ReadSurgeFile(const std::string& path);
 constexpr std::size_t MaxSurgeFileBytes = 64u << 20;
 
 // Replaces every match of `placeholder` in `text`, ignoring the case of a to
-// z, left to right, never searching the text it inserted.
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by);
+// z, left to right, never searching the text it inserted.  The new text is
+// built in `scratch`, whose old contents are lost and whose memory is reused.
+void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch);
 
-// Picks a template at even odds and fills in its placeholders; writes
-// "See effect." into the Target line when it names neither target nor caster.
-// The list must not be empty.
-std::string RollTemplateEffect(SurgeSheet& sheet, const TSurgeList& list);
-// The same, into `effect` (whose memory it reuses).
-void ExpandTemplate(SurgeSheet& sheet, const TSurgeList& list, std::string& effect);
+// Picks a template at even odds into `effect` (whose memory it reuses) and
+// fills in its placeholders; writes "See effect." into the Target line when
+// it names neither target nor caster.  The list must not be empty.
+void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list, std::string& effect);

@@ -44,19 +44,19 @@ void AppendLine(std::string& items, const char* text)
 
 } // namespace
 
-void RollSpecial(SurgeSheet& sheet)
+void RollSpecial(TRollContext& dice, SurgeSheet& sheet)
 {
-    static std::string items;
+    std::string& items = dice.Scratch.Special;
     items.clear();
-    if (Roll(100) < 15)
+    if (dice.Roll(100) < 15)
         AppendLine(items, "cascade: roll additional surge.");
-    if (Roll(100) < 8)
-        AppendLine(items, table::Lookup(RareItems, Roll(RareOutcomes)).Text);
-    if (Roll(100) < 50)
+    if (dice.Roll(100) < 8)
+        AppendLine(items, table::Lookup(RareItems, dice.Roll(RareOutcomes)).Text);
+    if (dice.Roll(100) < 50)
         AppendLine(items, "Insight: caster knows surge effects (if not obvious).");
     // The twist is chosen by the general generator alone, not by Roll.
-    if (Roll(100) < 20)
-        AppendLine(items, Twists[PlatformRandom(std::size(Twists))]);
+    if (dice.Roll(100) < 20)
+        AppendLine(items, Twists[dice.PlatformRandom(std::size(Twists))]);
     if (items.empty())
         items = "None";
     sheet.Special.swap(items);

@@ -1,6 +1,7 @@
 #include "listcheck.h"
 
 #include "effectlist.h"
+#include "letters.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr std::array<std::string_view, 3> Placeholders = {"%target%", "%caster%", "%objects%"};
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsWordChar(char c)
 {

@@ -1,9 +1,9 @@
 #include "surge.h"
 
-void RollSurge(SurgeSheet& sheet, const TSurgeList& list)
+void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
 {
-    RollTarget(sheet);
-    RollDuration(sheet);
-    RollEffect(sheet, list);
-    RollSpecial(sheet);
+    RollTarget(dice, sheet);
+    RollDuration(dice, sheet);
+    RollEffect(dice, sheet, list);
+    RollSpecial(dice, sheet);
 }

@@ -1,6 +1,5 @@
 #include "beings.h"
 
-#include "cues.h"
 #include "dice.h"
 #include "table.h"
 
@@ -124,44 +123,30 @@ std::span<const TBeingRow> BeingTable()
     return Beings;
 }
 
-std::string_view PickBeing(bool plural)
+std::string_view PickBeing(TRollContext& dice, bool plural)
 {
-    const TBeingRow& row = Beings[BeingIndex.Of[Roll(BeingOutcomes)]];
+    const TBeingRow& row = Beings[BeingIndex.Of[dice.Roll(BeingOutcomes)]];
     if (row.Roar)
-        PlayRoar();
+        dice.PlayRoar();
     return plural ? row.Plural : row.Singular;
 }
 
-void AppendPlace(std::string& out, bool plural)
+void PickPlace(TRollContext& dice, std::string& out, bool plural)
 {
-    const std::int32_t r = Roll(PlaceOutcomes);
+    const std::int32_t r = dice.Roll(PlaceOutcomes);
     if (r < static_cast<std::int32_t>(std::size(Places))) {
         out += plural ? Places[r].Plural : Places[r].Singular;
         return;
     }
     // A lair always holds a single being, whatever the plural flag says.
-    out += PickBeing(false);
+    out += PickBeing(dice, false);
     out += plural ? " Lairs" : " Lair";
 }
 
-void AppendBeingOrPlace(std::string& out, bool plural)
+void PickBeingOrPlace(TRollContext& dice, std::string& out, bool plural)
 {
-    if (Roll(2) == 0)
-        out += PickBeing(plural);
+    if (dice.Roll(2) == 0)
+        out += PickBeing(dice, plural);
     else
-        AppendPlace(out, plural);
-}
-
-std::string PickPlace(bool plural)
-{
-    std::string place;
-    AppendPlace(place, plural);
-    return place;
-}
-
-std::string PickBeingOrPlace(bool plural)
-{
-    std::string word;
-    AppendBeingOrPlace(word, plural);
-    return word;
+        PickPlace(dice, out, plural);
 }

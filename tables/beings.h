@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TRollContext;
+
 struct TBeingRow {
     std::int32_t First, Last; // run of Roll(173) values
     const char* Singular;
@@ -19,12 +21,9 @@ constexpr std::int32_t BeingOutcomes = 173;
 constexpr std::int32_t PlaceOutcomes = 19;
 
 // Roll(173); sounds the roar on a roar row, and returns after it has ended.
-std::string_view PickBeing(bool plural);
+std::string_view PickBeing(TRollContext& dice, bool plural);
 // Roll(19); 15 to 18 are lairs of a singular being (then Roll(173)).
-std::string PickPlace(bool plural);
-// Roll(2): 0 a being, 1 a place.
-std::string PickBeingOrPlace(bool plural);
-
-// The same picks, appended to a text being built.
-void AppendPlace(std::string& out, bool plural);
-void AppendBeingOrPlace(std::string& out, bool plural);
+// Appended to the text being built.
+void PickPlace(TRollContext& dice, std::string& out, bool plural);
+// Roll(2): 0 a being, 1 a place.  Appended to the text being built.
+void PickBeingOrPlace(TRollContext& dice, std::string& out, bool plural);

@@ -90,43 +90,36 @@ static_assert(table::Covers(EncounterVerbs, EncounterVerbOutcomes));
 
 } // namespace
 
-std::string_view PickObject(bool plural)
+std::string_view PickObject(TRollContext& dice, bool plural)
 {
-    const TWord& word = Objects[Roll(std::size(Objects))];
+    const TWord& word = Objects[dice.Roll(std::size(Objects))];
     return plural ? word.Plural : word.Singular;
 }
 
-void AppendColour(std::string& out)
+void PickColour(TRollContext& dice, std::string& out)
 {
-    out += Colours[Roll(Outcomes(Colours))];
-    const std::int32_t shade = Roll(ShadeOutcomes);
+    out += Colours[dice.Roll(Outcomes(Colours))];
+    const std::int32_t shade = dice.Roll(ShadeOutcomes);
     if (shade < Outcomes(Shades))
         out += Shades[shade];
 }
 
-std::string PickColour()
+std::string_view PickMagnitude(TRollContext& dice)
 {
-    std::string colour;
-    AppendColour(colour);
-    return colour;
+    return table::Lookup(Magnitudes, dice.Roll(MagnitudeOutcomes)).Text;
 }
 
-std::string_view PickMagnitude()
+std::string_view PickGesture(TRollContext& dice)
 {
-    return table::Lookup(Magnitudes, Roll(MagnitudeOutcomes)).Text;
+    return Gestures[dice.Roll(Outcomes(Gestures))];
 }
 
-std::string_view PickGesture()
+std::string_view PickBodyPart(TRollContext& dice)
 {
-    return Gestures[Roll(Outcomes(Gestures))];
+    return BodyParts[dice.Roll(Outcomes(BodyParts))];
 }
 
-std::string_view PickBodyPart()
+std::string_view PickEncounterVerb(TRollContext& dice)
 {
-    return BodyParts[Roll(Outcomes(BodyParts))];
-}
-
-std::string_view PickEncounterVerb()
-{
-    return table::Lookup(EncounterVerbs, Roll(EncounterVerbOutcomes)).Text;
+    return table::Lookup(EncounterVerbs, dice.Roll(EncounterVerbOutcomes)).Text;
 }

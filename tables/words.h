@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-std::string_view PickObject(bool plural);  // Roll(32)
-std::string PickColour();                  // Roll(9), then always Roll(20) for the shade
-void AppendColour(std::string& out);       // the same, appended to a text being built
-std::string_view PickMagnitude();          // Roll(11)
-std::string_view PickGesture();            // Roll(11)
-std::string_view PickBodyPart();           // Roll(10)
-std::string_view PickEncounterVerb();      // Roll(13); always ends in "by"
+class TRollContext;
+
+std::string_view PickObject(TRollContext& dice, bool plural); // Roll(32)
+// Roll(9), then always Roll(20) for the shade; appended to the text being built.
+void PickColour(TRollContext& dice, std::string& out);
+std::string_view PickMagnitude(TRollContext& dice);     // Roll(11)
+std::string_view PickGesture(TRollContext& dice);       // Roll(11)
+std::string_view PickBodyPart(TRollContext& dice);      // Roll(10)
+std::string_view PickEncounterVerb(TRollContext& dice); // Roll(13); always ends in "by"

@@ -1,6 +1,6 @@
 // A plain rendering of Bob Jenkins' published ISAAC reference code (rand.h /
-// rand.c, 32-bit words, RANDSIZL 8), kept beside the benchmarks as the yard
-// stick for TIsaac.  It keeps the reference's shape on purpose: the
+// rand.c, 32-bit words, RANDSIZL 8), the yard stick for TIsaac in the tests
+// and the benchmarks.  It keeps the reference's shape on purpose: the
 // generation step is four unrolled rngsteps over two half loops, isaac() and
 // randinit() live in a .cpp of their own, and handing out a word is the
 // inline rand() macro, which walks each block from randrsl[255] down to
