@@ -19,12 +19,12 @@ inline std::string CaseName(const testing::TestParamInfo<LineCase>& info) { retu
 
 // Rolls a line on a start sheet: it must make exactly the scripted draws,
 // write `line` as expected and leave the other lines alone.
-inline void ExpectLine(const LineCase& c, void (*roll)(SurgeSheet&), std::string SurgeSheet::*line)
+inline void ExpectLine(const LineCase& c, void (*roll)(TRollContext&, SurgeSheet&), std::string SurgeSheet::*line)
 {
     SurgeSheet sheet;
     TScriptedDice dice;
     dice.Add(c.draws);
-    roll(sheet);
+    roll(dice, sheet);
     EXPECT_EQ(sheet.*line, c.expected);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
     SurgeSheet others = sheet;

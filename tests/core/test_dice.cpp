@@ -9,55 +9,52 @@
 
 namespace {
 
-class Dice : public testing::Test {
-protected:
-    void SetUp() override { ResetDice(); }
-    void TearDown() override { ResetDice(); }
-};
-
-TEST_F(Dice, PlatformRandomFromSeedZero)
+TEST(Dice, PlatformRandomFromSeedZero)
 {
+    TRollContext dice;
     std::vector<std::int32_t> got;
     for (int i = 0; i < 5; ++i)
-        got.push_back(PlatformRandom(100));
+        got.push_back(dice.PlatformRandom(100));
     EXPECT_EQ(got, (std::vector<std::int32_t>{0, 3, 86, 20, 27}));
 }
 
-TEST_F(Dice, RollFromSeedZero)
+TEST(Dice, RollFromSeedZero)
 {
+    TRollContext dice;
     std::vector<std::int32_t> got;
     for (int i = 0; i < 8; ++i)
-        got.push_back(Roll(100));
+        got.push_back(dice.Roll(100));
     EXPECT_EQ(got, (std::vector<std::int32_t>{29, 73, 41, 2, 72, 73, 63, 57}));
 }
 
-TEST_F(Dice, FirstRollSeedsTheSharedGeneratorFrom256GeneralDraws)
+TEST(Dice, FirstRollSeedsTheSharedGeneratorFrom256GeneralDraws)
 {
-    EXPECT_EQ(SharedIsaac(), nullptr);
+    TRollContext general;
     std::vector<std::uint32_t> seed;
     for (int i = 0; i < 256; ++i)
-        seed.push_back(static_cast<std::uint32_t>(PlatformRandom(2073345156)));
-    const std::uint32_t afterSeeding = PlatformSeed;
+        seed.push_back(static_cast<std::uint32_t>(general.PlatformRandom(2073345156)));
     TIsaac expected(seed);
 
-    PlatformSeed = 0;
-    const std::int32_t first = Roll(1000000007);
-    ASSERT_NE(SharedIsaac(), nullptr);
-    EXPECT_EQ(SharedIsaac()->Memory, expected.Memory);
+    TRollContext dice;
+    EXPECT_EQ(dice.SharedIsaac(), nullptr);
+    const std::int32_t first = dice.Roll(1000000007);
+    ASSERT_NE(dice.SharedIsaac(), nullptr);
+    EXPECT_EQ(dice.SharedIsaac()->Memory, expected.Memory);
 
-    PlatformSeed = afterSeeding;
-    const auto w = static_cast<std::uint32_t>(PlatformRandom(65535));
+    const auto w = static_cast<std::uint32_t>(general.PlatformRandom(65535));
     EXPECT_EQ(first, MixRoll(expected.Next(), w, 1000000007));
+    EXPECT_EQ(dice.PlatformSeed, general.PlatformSeed);
 }
 
-TEST_F(Dice, EveryRollTakesOneWordAndOneGeneralDraw)
+TEST(Dice, EveryRollTakesOneWordAndOneGeneralDraw)
 {
-    Roll(5);
-    const std::int32_t index = SharedIsaac()->ResultIndex;
-    const std::uint32_t seed = PlatformSeed;
-    EXPECT_EQ(Roll(1), 0);
-    EXPECT_EQ(SharedIsaac()->ResultIndex, index + 1);
-    EXPECT_EQ(PlatformSeed, seed * 134775813u + 1u);
+    TRollContext dice;
+    dice.Roll(5);
+    const std::int32_t index = dice.SharedIsaac()->ResultIndex;
+    const std::uint32_t seed = dice.PlatformSeed;
+    EXPECT_EQ(dice.Roll(1), 0);
+    EXPECT_EQ(dice.SharedIsaac()->ResultIndex, index + 1);
+    EXPECT_EQ(dice.PlatformSeed, seed * 134775813u + 1u);
 }
 
 TEST(MixRoll, SumsInSixtyFourBits)
@@ -78,14 +75,18 @@ TEST(TimeOfDaySeed, CountsMillisecondsSinceMidnightUtc)
     EXPECT_EQ(TimeOfDaySeed(otherDay + hours{12}), 43'200'000u) << "the date plays no part";
 }
 
-TEST_F(Dice, SeedPlatformRandomReadsTheClock)
+TEST(Dice, SeedPlatformRandomReadsTheClock)
 {
+    TRollContext dice;
     const auto before = TimeOfDaySeed(std::chrono::system_clock::now());
-    SeedPlatformRandom();
+    dice.SeedPlatformRandom();
     const auto after = TimeOfDaySeed(std::chrono::system_clock::now());
-    if (before <= after) { // not across midnight
-        EXPECT_TRUE(PlatformSeed >= before && PlatformSeed <= after);
-    }
+    // The reading lies between the two around the clock face of one day: past
+    // midnight the window wraps from 86,399,999 to 0.
+    const std::uint32_t seed = dice.PlatformSeed;
+    EXPECT_TRUE(before <= after ? seed >= before && seed <= after : seed >= before || seed <= after)
+        << before << " <= " << seed << " <= " << after;
+    EXPECT_LT(seed, 86'400'000u);
 }
 
 struct RoundedCase {
@@ -101,7 +102,10 @@ TEST_P(RollRoundedRanges, GiveEachValueItsShareOfOutcomes)
     std::map<std::string, int> counts;
     for (std::int32_t r = 0; r < c.hi - c.lo; ++r) {
         TScriptedDice dice{R(c.hi - c.lo, r)};
-        ++counts[RollRounded(c.lo, c.hi)];
+        std::string text = "x";
+        dice.RollRounded(text, c.lo, c.hi);
+        ASSERT_EQ(text.front(), 'x') << "appended to the text being built";
+        ++counts[text.substr(1)];
     }
     EXPECT_EQ(counts, c.counts);
 }
@@ -126,16 +130,43 @@ INSTANTIATE_TEST_SUITE_P(
         return "lo" + std::to_string(info.param.lo) + "_hi" + std::to_string(info.param.hi);
     });
 
-TEST_F(Dice, ScriptReplacesBothGeneratorsAndLeavesThemAlone)
+TEST(Dice, ScriptReplacesBothGeneratorsAndLeavesThemAlone)
 {
-    {
-        TScriptedDice dice{R(6, 5), P(7, 3)};
-        EXPECT_EQ(Roll(6), 5);
-        EXPECT_EQ(PlatformRandom(7), 3);
-        EXPECT_THROW(Roll(6), std::logic_error);
-    }
-    EXPECT_EQ(PlatformSeed, 0u);
-    EXPECT_EQ(SharedIsaac(), nullptr);
+    TRollContext dice;
+    TRecordingDice script(dice);
+    EXPECT_EQ(dice.Roll(6), 0);
+    EXPECT_EQ(dice.PlatformRandom(7), 0);
+    EXPECT_EQ(script.Draws, (std::vector<TDraw>{R(6, 0), P(7, 0)}));
+    EXPECT_EQ(dice.PlatformSeed, 0u);
+    EXPECT_EQ(dice.SharedIsaac(), nullptr);
+
+    dice.SetDiceScript(nullptr);
+    EXPECT_EQ(dice.Roll(100), 29) << "the real generators take up where a fresh context starts";
+}
+
+TEST(Dice, ScriptedDiceCheckEveryDraw)
+{
+    TScriptedDice dice{R(6, 5), P(7, 3)};
+    EXPECT_THROW(dice.PlatformRandom(6), std::logic_error) << "the wrong generator";
+    EXPECT_EQ(dice.Roll(6), 5);
+    EXPECT_THROW(dice.PlatformRandom(8), std::logic_error) << "the wrong bound";
+    EXPECT_EQ(dice.PlatformRandom(7), 3);
+    EXPECT_THROW(dice.Roll(6), std::logic_error) << "past the end of the script";
+    EXPECT_EQ(dice.Left(), 0u);
+}
+
+TEST(Dice, CuesAreSilentUntilSet)
+{
+    TRollContext dice;
+    dice.PlayClick();
+    dice.PlayRoar();
+    int roars = 0;
+    dice.PlayRoar = [&] { ++roars; };
+    dice.PlayRoar();
+    EXPECT_EQ(roars, 1);
+    dice.PlayRoar = nullptr;
+    dice.PlayRoar();
+    EXPECT_EQ(roars, 1);
 }
 
 } // namespace

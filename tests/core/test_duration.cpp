@@ -48,7 +48,9 @@ TEST_P(TimeSpan, TakesItsBandAndPlural)
     const auto& c = GetParam();
     TScriptedDice dice;
     dice.Add(c.draws);
-    EXPECT_EQ(RollTimeSpan(), c.expected);
+    std::string span = "in ";
+    RollTimeSpan(dice, span);
+    EXPECT_EQ(span, "in " + c.expected) << "appended to the text being built";
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
 

@@ -1,4 +1,3 @@
-#include "cues.h"
 #include "scripted_dice.h"
 #include "surge.h"
 
@@ -33,7 +32,7 @@ TEST_P(Dweomer, WritesItsRow)
     SurgeSheet sheet = Before();
     TScriptedDice dice{P(100, c.r)};
     dice.Add(c.draws);
-    DweomerCheck(sheet, {});
+    DweomerCheck(dice, sheet, {});
     EXPECT_EQ(sheet, c.after);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
@@ -64,20 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DweomerCase{96, {}, Doubled}, DweomerCase{99, {}, Doubled}),
     [](const auto& info) { return "r" + std::to_string(info.param.r); });
 
-// Records the cues in the order they sound, with the draws taken so far.
+// Records the cues of the dice in the order they sound, with the draws taken
+// so far.
 struct CueLog {
-    CueLog(TScriptedDice& dice)
+    explicit CueLog(TScriptedDice& dice) : Total(dice.Left())
     {
-        SetClickCue([&] { Events.push_back("click after " + std::to_string(Taken(dice)) + " draws"); });
-        SetRoarCue([&] { Events.push_back("roar after " + std::to_string(Taken(dice)) + " draws"); });
+        dice.PlayClick = [this, &dice] { Events.push_back("click after " + Taken(dice) + " draws"); };
+        dice.PlayRoar = [this, &dice] { Events.push_back("roar after " + Taken(dice) + " draws"); };
     }
-    ~CueLog()
-    {
-        SetClickCue(nullptr);
-        SetRoarCue(nullptr);
-    }
-    static std::size_t Taken(TScriptedDice& dice) { return Total - dice.Left(); }
-    static inline std::size_t Total = 0;
+    std::string Taken(const TScriptedDice& dice) const { return std::to_string(Total - dice.Left()); }
+    std::size_t Total;
     std::vector<std::string> Events;
 };
 
@@ -85,10 +80,9 @@ TEST(Dweomer, ClickSoundsFirstAlsoBeforeAFullSurge)
 {
     TScriptedDice dice{P(100, 20), R(47, 26), R(173, 93), R(240, 0), R(109, 94), R(24, 23),
                        R(100, 99), R(100, 99), R(100, 99), R(100, 99)};
-    CueLog::Total = dice.Left();
     CueLog log(dice);
     SurgeSheet sheet;
-    DweomerCheck(sheet, {});
+    DweomerCheck(dice, sheet, {});
     EXPECT_EQ(log.Events, (std::vector<std::string>{"click after 0 draws", "roar after 3 draws"}));
     EXPECT_EQ(sheet.Target, "All dragons in a 10 yard radius.");
 }
@@ -97,10 +91,9 @@ TEST(Dweomer, FreshTargetIsRolledBeforeTheOtherLinesAreWritten)
 {
     SurgeSheet sheet = Before();
     std::vector<SurgeSheet> atRoar;
-    SetRoarCue([&] { atRoar.push_back(sheet); });
     TScriptedDice dice{P(100, 91), R(47, 44), R(173, 137)};
-    DweomerCheck(sheet, {});
-    SetRoarCue(nullptr);
+    dice.PlayRoar = [&] { atRoar.push_back(sheet); };
+    DweomerCheck(dice, sheet, {});
     ASSERT_EQ(atRoar.size(), 1u);
     EXPECT_EQ(atRoar[0], Before());
     EXPECT_EQ(sheet.Target, "A pitfiend on a Random plane.");

@@ -1,4 +1,3 @@
-#include "cues.h"
 #include "scripted_dice.h"
 #include "surge.h"
 
@@ -23,7 +22,7 @@ TEST_P(EffectLine, BuildsItsOutcome)
     SurgeSheet sheet;
     TScriptedDice dice{R(24, outcome)};
     dice.Add(c.draws);
-    RollEffect(sheet, noTemplates);
+    RollEffect(dice, sheet, noTemplates);
     EXPECT_EQ(sheet.Effect, c.expected);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
     EXPECT_EQ(sheet.Target, outcome == 12 ? "The local area" : "None");
@@ -89,10 +88,9 @@ TEST(EffectLine, PlagueWritesTheTargetLineBeforeDrawingItsBeings)
 {
     SurgeSheet sheet;
     std::vector<std::string> targetAtRoar;
-    SetRoarCue([&] { targetAtRoar.push_back(sheet.Target); });
     TScriptedDice dice{R(24, 12), R(173, 137)};
-    RollEffect(sheet, {});
-    SetRoarCue(nullptr);
+    dice.PlayRoar = [&] { targetAtRoar.push_back(sheet.Target); };
+    RollEffect(dice, sheet, {});
     EXPECT_EQ(targetAtRoar, std::vector<std::string>{"The local area"});
     EXPECT_EQ(sheet.Effect, "Pitfiends form a plague/cause problems in the local area.");
 }
@@ -101,10 +99,9 @@ TEST(EffectLine, EachRoarPickRoarsOnceBeforeTheLineIsWritten)
 {
     SurgeSheet sheet;
     std::vector<std::string> effectAtRoar;
-    SetRoarCue([&] { effectAtRoar.push_back(sheet.Effect); });
     TScriptedDice dice{R(24, 5), R(173, 93), R(173, 0), R(173, 168), R(173, 126)};
-    RollEffect(sheet, {});
-    SetRoarCue(nullptr);
+    dice.PlayRoar = [&] { effectAtRoar.push_back(sheet.Effect); };
+    RollEffect(dice, sheet, {});
     EXPECT_EQ(effectAtRoar, (std::vector<std::string>{"None", "None", "None"}));
     EXPECT_EQ(sheet.Effect,
               "Each individual target is attacked by 1d6+2: (1d4, 1=dragons,2=Humans, 3=tarrasque, 4=Good Dragons).");
@@ -116,18 +113,18 @@ TEST(EffectLine, WithTemplatesTheRollCoversTheListToo)
     SurgeSheet sheet;
     {
         TScriptedDice dice{R(61, 23)};
-        RollEffect(sheet, list);
+        RollEffect(dice, sheet, list);
         EXPECT_EQ(sheet.Effect.substr(0, 17), "A portal near the");
     }
     {
         TScriptedDice dice{R(61, 24), R(1, 0), R(32, 0)};
-        RollEffect(sheet, list);
+        RollEffect(dice, sheet, list);
         EXPECT_EQ(sheet.Effect, "A template.");
         EXPECT_EQ(sheet.Target, "See effect.");
     }
     {
         TScriptedDice dice{R(61, 60), R(1, 0), R(32, 0)};
-        RollEffect(sheet, list);
+        RollEffect(dice, sheet, list);
         EXPECT_EQ(sheet.Effect, "A template.");
     }
 }
@@ -139,7 +136,7 @@ TEST(Surge, RollsTargetDurationEffectSpecialInOrder)
                        R(109, 94),                                    // Duration: Permanent
                        R(24, 12), R(173, 3),                          // Effect: plague, over the Target line
                        R(100, 99), R(100, 99), R(100, 0), R(100, 99)}; // Special: insight
-    RollSurge(sheet, {});
+    RollSurge(dice, sheet, {});
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
     EXPECT_EQ(sheet, (SurgeSheet{"The local area", "Permanent.", "Insight: caster knows surge effects (if not obvious).\r\n",
                                  "Dwarves form a plague/cause problems in the local area."}));

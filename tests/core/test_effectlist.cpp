@@ -1,4 +1,3 @@
-#include "cues.h"
 #include "effectlist.h"
 #include "scripted_dice.h"
 
@@ -83,7 +82,9 @@ TEST_P(Expansion, FillsInThePlaceholders)
     sheet.Target = "Caster.";
     TScriptedDice dice{R(2, 1)};
     dice.Add(c.draws);
-    EXPECT_EQ(RollTemplateEffect(sheet, list), c.effect);
+    std::string effect = "memory to reuse";
+    RollTemplateEffect(dice, sheet, list, effect);
+    EXPECT_EQ(effect, c.effect);
     EXPECT_EQ(sheet.Target, c.target);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
     EXPECT_EQ(list[1], c.templ) << "the list itself never changes";
@@ -125,12 +126,12 @@ TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
 {
     const TSurgeList list{"%target% and %caster%"};
     SurgeSheet sheet;
-    int roars = 0;
-    SetRoarCue([&] { ++roars; });
+    std::vector<std::string> effectAtRoar;
+    std::string effect;
     TScriptedDice dice{R(1, 0), R(173, 168), R(32, 0)};
-    const std::string effect = RollTemplateEffect(sheet, list);
-    SetRoarCue(nullptr);
-    EXPECT_EQ(roars, 1);
+    dice.PlayRoar = [&] { effectAtRoar.push_back(effect); };
+    RollTemplateEffect(dice, sheet, list, effect);
+    EXPECT_EQ(effectAtRoar, std::vector<std::string>{"%target% and %caster%"}) << "one roar, before the filling in";
     EXPECT_EQ(effect, "tarrasque and target");
 }
 

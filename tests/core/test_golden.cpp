@@ -15,20 +15,17 @@ struct GoldenCase {
     std::vector<std::string> surges; // CopyText of the first surges, one after another
 };
 
-class Golden : public testing::TestWithParam<GoldenCase> {
-protected:
-    void TearDown() override { ResetDice(); }
-};
+class Golden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, SurgesFromASeed)
 {
     const auto& c = GetParam();
-    ResetDice();
-    PlatformSeed = c.seed;
+    TRollContext dice;
+    dice.PlatformSeed = c.seed;
     SurgeSheet sheet;
     std::vector<std::string> got;
     for (std::size_t i = 0; i < c.surges.size(); ++i) {
-        RollSurge(sheet, c.withTemplates ? Templates : TSurgeList{});
+        RollSurge(dice, sheet, c.withTemplates ? Templates : TSurgeList{});
         got.push_back(CopyText(sheet));
     }
     EXPECT_EQ(got, c.surges);
@@ -142,5 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
             "Effect: The sky turns plaid.\r\n"
         }}),
     [](const auto& info) { return "seed" + std::to_string(info.param.seed) + (info.param.withTemplates ? "_templates" : "_builtin"); });
+
+// What a context rolls, and how often it roars.
+struct TRun {
+    std::vector<std::string> surges;
+    int roars = 0;
+    friend bool operator==(const TRun&, const TRun&) = default;
+};
+
+// Two contexts share nothing: rolled in turn, each gives the surges and the
+// roars it gives alone.
+TEST(Golden, ContextsRolledInTurnDoNotMeet)
+{
+    constexpr int Surges = 50;
+    auto alone = [](std::uint32_t seed) {
+        TRollContext dice;
+        dice.PlatformSeed = seed;
+        TRun run;
+        dice.PlayRoar = [&] { ++run.roars; };
+        SurgeSheet sheet;
+        for (int i = 0; i < Surges; ++i) {
+            RollSurge(dice, sheet, Templates);
+            run.surges.push_back(CopyText(sheet));
+        }
+        return run;
+    };
+    TRollContext first, second;
+    first.PlatformSeed = 1;
+    second.PlatformSeed = 2;
+    TRun one, two;
+    first.PlayRoar = [&] { ++one.roars; };
+    second.PlayRoar = [&] { ++two.roars; };
+    SurgeSheet a, b;
+    for (int i = 0; i < Surges; ++i) {
+        RollSurge(first, a, Templates);
+        RollSurge(second, b, Templates);
+        one.surges.push_back(CopyText(a));
+        two.surges.push_back(CopyText(b));
+    }
+    EXPECT_EQ(one, alone(1));
+    EXPECT_EQ(two, alone(2));
+    EXPECT_NE(one.surges, two.surges);
+    EXPECT_GT(one.roars + two.roars, 0) << "seeds whose surges roar, so that the cues are put to the test";
+}
 
 } // namespace

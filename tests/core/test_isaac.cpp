@@ -1,7 +1,10 @@
 #include "isaac.h"
+#include "isaac_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -91,5 +94,38 @@ TEST(Isaac, ReseedingStartsAfresh)
     TIsaac fresh(Counting(256));
     EXPECT_EQ(Take(isaac, 300), Take(fresh, 300));
 }
+
+// Against the published reference code: from the same seed both generate
+// the same blocks, and each block is handed out in the opposite order (ours
+// from its first word, the reference's rand() from its last).
+class IsaacAgainstReference : public testing::TestWithParam<SeedCase> {};
+
+TEST_P(IsaacAgainstReference, GivesTheSameBlocks)
+{
+    const std::vector<std::uint32_t> seed = Padded(GetParam().seed);
+    TIsaac ours(seed);
+    reference::RandCtx ref{};
+    std::copy(seed.begin(), seed.end(), ref.randrsl);
+    reference::randinit(&ref, true);
+    for (int block = 0; block < 8; ++block) {
+        // The reference generates a block when its first word is asked for,
+        // ours right after the last word of the block before.
+        std::vector<std::uint32_t> fromReference(256);
+        for (auto& word : fromReference)
+            word = reference::rand(&ref);
+        ASSERT_EQ(std::vector<std::uint32_t>(ours.Results.begin(), ours.Results.end()),
+                  std::vector<std::uint32_t>(std::begin(ref.randrsl), std::end(ref.randrsl)))
+            << "block " << block;
+        const std::vector<std::uint32_t> handedOut = Take(ours, 256);
+        ASSERT_EQ(handedOut, std::vector<std::uint32_t>(fromReference.rbegin(), fromReference.rend()))
+            << "block " << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, IsaacAgainstReference,
+    testing::Values(SeedCase{"zeros", {}, {}}, SeedCase{"counting", Counting(256), {}},
+                    SeedCase{"short", Counting(3, 7), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

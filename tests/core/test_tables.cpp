@@ -1,5 +1,4 @@
 #include "beings.h"
-#include "cues.h"
 #include "scripted_dice.h"
 #include "words.h"
 
@@ -131,19 +130,13 @@ const char* const ExpectedBeings = R"(0-2 Human|Humans
 171-172 Tako|Takos
 )";
 
-// Counts the roars, and what the text being built looked like when each sounded.
-class RoarRecorder {
-public:
-    RoarRecorder() { SetRoarCue([this] { ++Roars; }); }
-    ~RoarRecorder() { SetRoarCue(nullptr); }
+// Scripted dice that count their roars.
+struct TRoaringDice : TScriptedDice {
+    TRoaringDice(std::initializer_list<TDraw> script) : TScriptedDice(script)
+    {
+        PlayRoar = [this] { ++Roars; };
+    }
     int Roars = 0;
-};
-
-struct PickCase {
-    std::string name;
-    std::vector<TDraw> draws;
-    std::string expected;
-    int roars;
 };
 
 TEST(BeingTable, EveryRunBoundaryGivesItsTextAndRoar)
@@ -153,10 +146,9 @@ TEST(BeingTable, EveryRunBoundaryGivesItsTextAndRoar)
     for (const auto& run : runs) {
         for (int r : {run.first, run.last}) {
             for (bool plural : {false, true}) {
-                RoarRecorder roar;
-                TScriptedDice dice{R(173, r)};
-                EXPECT_EQ(PickBeing(plural), plural ? run.plural : run.singular) << "roll " << r;
-                EXPECT_EQ(roar.Roars, run.roar ? 1 : 0) << "roll " << r;
+                TRoaringDice dice{R(173, r)};
+                EXPECT_EQ(PickBeing(dice, plural), plural ? run.plural : run.singular) << "roll " << r;
+                EXPECT_EQ(dice.Roars, run.roar ? 1 : 0) << "roll " << r;
             }
         }
     }
@@ -175,7 +167,7 @@ TEST(BeingTable, RowsCoverEveryRollOnceInOrder)
 TEST(BeingTable, WillOWispHasAPlainApostrophe)
 {
     TScriptedDice dice{R(173, 145)};
-    EXPECT_EQ(PickBeing(false), std::string("Will o") + char(0x27) + "wisp");
+    EXPECT_EQ(PickBeing(dice, false), std::string("Will o") + char(0x27) + "wisp");
 }
 
 const char* const ExpectedPlaces = R"(0 river|rivers
@@ -200,43 +192,56 @@ TEST(PlaceTable, NamedPlacesInBothForms)
     for (const auto& run : ParseRuns(ExpectedPlaces)) {
         for (bool plural : {false, true}) {
             TScriptedDice dice{R(19, run.first)};
-            EXPECT_EQ(PickPlace(plural), plural ? run.plural : run.singular);
+            std::string place;
+            PickPlace(dice, place, plural);
+            EXPECT_EQ(place, plural ? run.plural : run.singular);
             EXPECT_EQ(dice.Left(), 0u);
         }
     }
 }
+
+struct PickCase {
+    std::string name;
+    void (*pick)(TRollContext&, std::string&, bool); // PickPlace or PickBeingOrPlace
+    bool plural;
+    std::vector<TDraw> draws;
+    std::string expected;
+    int roars;
+};
 
 class PlacePicks : public testing::TestWithParam<PickCase> {};
 
 TEST_P(PlacePicks, DrawAndName)
 {
     const auto& c = GetParam();
-    RoarRecorder roar;
-    TScriptedDice dice;
+    TRoaringDice dice{};
     dice.Add(c.draws);
-    const bool plural = c.name.find("plural") != std::string::npos;
-    const std::string got = c.name.starts_with("either") ? PickBeingOrPlace(plural) : PickPlace(plural);
-    EXPECT_EQ(got, c.expected);
+    std::string got = "At ";
+    c.pick(dice, got, c.plural);
+    EXPECT_EQ(got, "At " + c.expected) << "appended to the text being built";
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
-    EXPECT_EQ(roar.Roars, c.roars);
+    EXPECT_EQ(dice.Roars, c.roars);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lairs, PlacePicks,
     testing::Values(
-        PickCase{"first_lair_singular", {R(19, 15), R(173, 3)}, "Dwarf Lair", 0},
-        PickCase{"last_lair_plural_holds_a_singular_being", {R(19, 18), R(173, 17)}, "Half-Elf Lairs", 0},
-        PickCase{"dragon_lair_roars", {R(19, 16), R(173, 93)}, "dragon Lair", 1},
-        PickCase{"tarrasque_lairs_plural_roar", {R(19, 17), R(173, 170)}, "tarrasque Lairs", 1},
-        PickCase{"either_being_plural", {R(2, 0), R(173, 0)}, "Humans", 0},
-        PickCase{"either_place_lair_makes_three_draws", {R(2, 1), R(19, 15), R(173, 125)}, "Evil Dragon Lair", 1},
-        PickCase{"either_place_plural", {R(2, 1), R(19, 2)}, "cities", 0}),
+        PickCase{"first_lair_singular", PickPlace, false, {R(19, 15), R(173, 3)}, "Dwarf Lair", 0},
+        PickCase{"last_lair_plural_holds_a_singular_being", PickPlace, true, {R(19, 18), R(173, 17)},
+                 "Half-Elf Lairs", 0},
+        PickCase{"dragon_lair_roars", PickPlace, false, {R(19, 16), R(173, 93)}, "dragon Lair", 1},
+        PickCase{"tarrasque_lairs_plural_roar", PickPlace, true, {R(19, 17), R(173, 170)}, "tarrasque Lairs", 1},
+        PickCase{"either_being_plural", PickBeingOrPlace, true, {R(2, 0), R(173, 0)}, "Humans", 0},
+        PickCase{"either_being_singular_roars", PickBeingOrPlace, false, {R(2, 0), R(173, 137)}, "pitfiend", 1},
+        PickCase{"either_place_lair_makes_three_draws", PickBeingOrPlace, false, {R(2, 1), R(19, 15), R(173, 125)},
+                 "Evil Dragon Lair", 1},
+        PickCase{"either_place_plural", PickBeingOrPlace, true, {R(2, 1), R(19, 2)}, "cities", 0}),
     [](const auto& info) { return info.param.name; });
 
 struct WordCase {
     std::string name;
     std::vector<TDraw> draws;
-    std::string (*pick)();
+    std::string (*pick)(TRollContext&);
     std::string expected;
 };
 
@@ -247,16 +252,23 @@ TEST_P(WordPicks, GiveTheirRow)
     const auto& c = GetParam();
     TScriptedDice dice;
     dice.Add(c.draws);
-    EXPECT_EQ(c.pick(), c.expected);
+    EXPECT_EQ(c.pick(dice), c.expected);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
 
-std::string Object() { return std::string(PickObject(false)); }
-std::string Objects() { return std::string(PickObject(true)); }
-std::string Magnitude() { return std::string(PickMagnitude()); }
-std::string Gesture() { return std::string(PickGesture()); }
-std::string BodyPart() { return std::string(PickBodyPart()); }
-std::string Verb() { return std::string(PickEncounterVerb()); }
+std::string Object(TRollContext& dice) { return std::string(PickObject(dice, false)); }
+std::string Objects(TRollContext& dice) { return std::string(PickObject(dice, true)); }
+std::string Magnitude(TRollContext& dice) { return std::string(PickMagnitude(dice)); }
+std::string Gesture(TRollContext& dice) { return std::string(PickGesture(dice)); }
+std::string BodyPart(TRollContext& dice) { return std::string(PickBodyPart(dice)); }
+std::string Verb(TRollContext& dice) { return std::string(PickEncounterVerb(dice)); }
+// The colour is appended: what was there stays in front.
+std::string Colour(TRollContext& dice)
+{
+    std::string text = "~";
+    PickColour(dice, text);
+    return text.starts_with('~') ? text.substr(1) : "(text before the colour lost)";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, WordPicks,
@@ -271,11 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"magical_item", {R(32, 14)}, Object, "magical item"},
         WordCase{"magical_items_capital_i", {R(32, 14)}, Objects, "magical Items"},
         WordCase{"intelligent_weapons", {R(32, 22)}, Objects, "intelligent weapons"},
-        WordCase{"colour_first_darkest", {R(9, 0), R(20, 0)}, PickColour, "red(dark)"},
-        WordCase{"colour_very_light", {R(9, 5), R(20, 3)}, PickColour, "grey(very light)"},
-        WordCase{"colour_last_shade", {R(9, 7), R(20, 5)}, PickColour, "silver(striped)"},
-        WordCase{"colour_first_plain", {R(9, 1), R(20, 6)}, PickColour, "green"},
-        WordCase{"colour_last_plain_still_draws_shade", {R(9, 8), R(20, 19)}, PickColour, "gold"},
+        WordCase{"colour_first_darkest", {R(9, 0), R(20, 0)}, Colour, "red(dark)"},
+        WordCase{"colour_very_light", {R(9, 5), R(20, 3)}, Colour, "grey(very light)"},
+        WordCase{"colour_last_shade", {R(9, 7), R(20, 5)}, Colour, "silver(striped)"},
+        WordCase{"colour_first_plain", {R(9, 1), R(20, 6)}, Colour, "green"},
+        WordCase{"colour_last_plain_still_draws_shade", {R(9, 8), R(20, 19)}, Colour, "gold"},
         WordCase{"magnitude_quarter_first", {R(11, 0)}, Magnitude, "one quarter"},
         WordCase{"magnitude_quarter_last", {R(11, 2)}, Magnitude, "one quarter"},
         WordCase{"magnitude_half_first", {R(11, 3)}, Magnitude, "half"},
@@ -305,12 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WordPicks, EveryRollHasAText)
 {
-    struct { std::int32_t n; std::string (*pick)(); } tables[] = {
+    struct { std::int32_t n; std::string (*pick)(TRollContext&); } tables[] = {
         {32, Object}, {32, Objects}, {11, Magnitude}, {11, Gesture}, {10, BodyPart}, {13, Verb}};
     for (const auto& t : tables) {
         for (std::int32_t r = 0; r < t.n; ++r) {
             TScriptedDice dice{R(t.n, r)};
-            EXPECT_FALSE(t.pick().empty());
+            EXPECT_FALSE(t.pick(dice).empty());
         }
     }
 }

@@ -1,4 +1,3 @@
-#include "cues.h"
 #include "line_case.h"
 #include "surge.h"
 
@@ -59,10 +58,9 @@ TEST(TargetLine, RoarSoundsBeforeTheLineChanges)
 {
     SurgeSheet sheet;
     std::vector<std::string> seen;
-    SetRoarCue([&] { seen.push_back(sheet.Target); });
     TScriptedDice dice{R(47, 26), R(173, 93), R(240, 0)};
-    RollTarget(sheet);
-    SetRoarCue(nullptr);
+    dice.PlayRoar = [&] { seen.push_back(sheet.Target); };
+    RollTarget(dice, sheet);
     EXPECT_EQ(seen, std::vector<std::string>{"None"});
     EXPECT_EQ(sheet.Target, "All dragons in a 10 yard radius.");
 }
