@@ -1,6 +1,6 @@
 // The command line, in process.
 #include "CommandLine.h"
-#include "dice.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +20,10 @@ struct TResult {
 
 TResult Invoke(QStringList args)
 {
-    ResetDice();
     TResult result;
     QTextStream out(&result.out), err(&result.err);
     args.prepend(QStringLiteral("quillovar"));
     result.launch = TCommandLine(out, err).Run(args);
-    ResetDice();
     return result;
 }
 
@@ -85,7 +83,7 @@ TEST(CommandLine, HelpAndVersion)
         {{"-h"}, "--seed <N>"},
         {{"roll", "--help"}, "--count <K>"},
         {{"check", "--help"}, "Exit status: 0 nothing to report"},
-        {{"--version"}, "quillovar 1.0.0"},
+        {{"--version"}, "quillovar " QUILLOVAR_VERSION},
     };
     for (const auto& c : cases) {
         const TResult r = Invoke(c.args);

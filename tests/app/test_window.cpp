@@ -2,7 +2,7 @@
 // error box and the drawing of label texts.
 #include "FrmMain.h"
 #include "Platform.h"
-#include "cues.h"
+#include "Version.h"
 #include "dice.h"
 #include "scripted_dice.h"
 #include "surge.h"
@@ -54,12 +54,26 @@ struct TBoxes {
     QStringList Shown;
 };
 
-// Counts the clicks the window sounds (installed over the window's own cue).
+// Counts the clicks the window sounds (installed over the window's own cue,
+// which is put back at the end).
 struct TClicks {
-    TClicks() { SetClickCue([this] { ++Count; }); }
-    ~TClicks() { SetClickCue(nullptr); }
+    explicit TClicks(TMain& window) : Dice(window.Dice), Saved(window.Dice.PlayClick)
+    {
+        Dice.PlayClick = [this] { ++Count; };
+    }
+    ~TClicks() { Dice.PlayClick = Saved; }
+    TClicks(const TClicks&) = delete;
+    TClicks& operator=(const TClicks&) = delete;
+    TRollContext& Dice;
+    TCue Saved;
     int Count = 0;
 };
+
+// Installs a script in a window's dice before the window rolls its first surge.
+auto Scripted(TDiceScript& script)
+{
+    return [&script](TRollContext& dice) { dice.SetDiceScript(&script); };
+}
 
 void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
@@ -82,16 +96,13 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { ResetDice(); }
-    void cleanup() { ResetDice(); }
-
     void windowIsBorderlessBlackAndCentred()
     {
         TFolder folder;
         TMain window;
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.size(), QSize(690, 335));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Quillovar v1.0 - wild surge roller"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
         QVERIFY(!window.windowIcon().isNull());
         QCOMPARE(window.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
@@ -204,7 +215,7 @@ private slots:
         TFolder folder(TFolder::None());
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window;
+        TMain window(QString(), Scripted(dice));
         QCOMPARE(boxes.Shown, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                                           "|File not found."});
         QCOMPARE(window.Sheet(), SurgeSheet{});
@@ -219,7 +230,7 @@ private slots:
         TFolder folder("0001 One.\r\n0002 Two.\r\n");
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window;
+        TMain window(QString(), Scripted(dice));
         QVERIFY(boxes.Shown.isEmpty());
         QCOMPARE(window.SurgeList, (TSurgeList{"One.", "Two."}));
         QCOMPARE(dice.Targets(), 1);
@@ -231,15 +242,14 @@ private slots:
     void firstSurgeEqualsTheCommandLinesFirstRoll()
     {
         TFolder folder("0001 %target% meets %caster%.\r\n0002 Rain.\r\n");
-        ResetDice();
-        PlatformSeed = 987654321u;
+        TRollContext dice;
+        dice.PlatformSeed = 987654321u;
         TSurgeList list{"%target% meets %caster%.", "Rain."};
         SurgeSheet expected;
-        RollSurge(expected, list);
-        ResetDice();
-        PlatformSeed = 987654321u;
-        TMain window;
+        RollSurge(dice, expected, list);
+        TMain window(QString(), [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
         QCOMPARE(window.Sheet(), expected);
+        QCOMPARE(window.Dice.PlatformSeed, dice.PlatformSeed);
     }
 
     void accessKeys_data()
@@ -265,8 +275,8 @@ private slots:
         QFETCH(bool, dweomer);
         TFolder folder;
         TMain window;
-        TClicks clicks;
-        TRecordingDice dice;
+        TClicks clicks(window);
+        TRecordingDice dice(window.Dice);
         QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == R(47, 0), surge);
         QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == P(100, 0), dweomer);
@@ -318,8 +328,8 @@ private slots:
         QFETCH(int, surges);
         TFolder folder;
         TMain window;
-        TClicks sounded;
-        TRecordingDice dice;
+        TClicks sounded(window);
+        TRecordingDice dice(window.Dice);
         QWidget* surge = window.SpeedButton4;
         QPoint at(20, 10);
         for (const QChar e : events) {
@@ -341,11 +351,10 @@ private slots:
     {
         TFolder folder;
         TMain window;
-        TRecordingDice dice;
+        TRecordingDice dice(window.Dice);
         std::vector<std::size_t> drawsAtClick;
-        SetClickCue([&] { drawsAtClick.push_back(dice.Draws.size()); });
+        window.Dice.PlayClick = [&] { drawsAtClick.push_back(dice.Draws.size()); };
         QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
-        SetClickCue(nullptr);
         QCOMPARE(drawsAtClick, std::vector<std::size_t>{0});
         QCOMPARE(dice.Draws.front(), P(100, 0));
         QCOMPARE(dice.Targets(), 1); // PlatformRandom 0 is a full surge
