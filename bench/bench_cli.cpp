@@ -53,12 +53,12 @@ int main(int argc, char** argv)
 
     TSurgeList list;
     LoadSurgeList(list, effects.toStdString());
-    ResetDice();
-    PlatformSeed = 1;
+    TRollContext dice;
+    dice.PlatformSeed = 1;
     SurgeSheet sheet;
     const double core = Seconds([&] {
         for (long i = 0; i < count; ++i)
-            RollSurge(sheet, list);
+            RollSurge(dice, sheet, list);
     });
 
     std::printf("%ld surges, effect list %s (%zu templates)\n", count, qPrintable(effects), list.size());

@@ -34,32 +34,40 @@ constexpr int SurgesPerIteration = 512;
 
 const TSurgeList& TemplateList() { return SampleTemplates(); }
 
-void FromSeed()
+// The dice as a fresh context seeded with Seed.  The context is reused, as
+// the window and the command line reuse theirs, so that its scratch texts
+// keep their memory from one iteration to the next.
+void FromSeed(TRollContext& dice)
 {
-    ResetDice();
-    PlatformSeed = Seed;
+    dice = TRollContext();
+    dice.PlatformSeed = Seed;
 }
 
-// Records the draws and hands them on to the real generators, so that the
-// surges rolled while it is installed are the ones rolled without it.
+// Records the draws and hands them on to the real generators of the dice, so
+// that the surges rolled while it is installed are the ones rolled without it.
 class TRecordingDice : public TDiceScript {
 public:
-    explicit TRecordingDice(std::vector<std::int32_t>& draws) : Draws(draws) {}
+    TRecordingDice(TRollContext& dice, std::vector<std::int32_t>& draws) : Dice(dice), Draws(draws)
+    {
+        Dice.SetDiceScript(this);
+    }
+    ~TRecordingDice() override { Dice.SetDiceScript(nullptr); }
 
     // A Roll draw is stored as its bound n, a PlatformRandom draw as -n.
-    std::int32_t Roll(std::int32_t n) override { return Pass(n, [n] { return ::Roll(n); }); }
-    std::int32_t PlatformRandom(std::int32_t n) override { return Pass(-n, [n] { return ::PlatformRandom(n); }); }
+    std::int32_t Roll(std::int32_t n) override { return Pass(n, [&] { return Dice.Roll(n); }); }
+    std::int32_t PlatformRandom(std::int32_t n) override { return Pass(-n, [&] { return Dice.PlatformRandom(n); }); }
 
 private:
     std::int32_t Pass(std::int32_t entry, const std::function<std::int32_t()>& draw)
     {
-        SetDiceScript(nullptr);
+        Dice.SetDiceScript(nullptr);
         const std::int32_t v = draw();
-        SetDiceScript(this);
+        Dice.SetDiceScript(this);
         Draws.push_back(entry);
         return v;
     }
 
+    TRollContext& Dice;
     std::vector<std::int32_t>& Draws;
 };
 
@@ -73,31 +81,29 @@ std::size_t HashSheet(std::size_t h, const SurgeSheet& s)
 // The draws of SurgesPerIteration surges from the seed, checked: without the
 // recorder the same surges come out, and the shared generator handed out one
 // word per recorded Roll.
-std::vector<std::int32_t> RecordDraws(const TSurgeList& list)
+std::vector<std::int32_t> RecordDraws(TRollContext& dice, const TSurgeList& list)
 {
     std::vector<std::int32_t> draws;
     SurgeSheet sheet;
     std::size_t recorded = 0;
-    FromSeed();
+    FromSeed(dice);
     {
-        TRecordingDice recorder(draws);
-        SetDiceScript(&recorder);
+        TRecordingDice recorder(dice, draws);
         for (int i = 0; i < SurgesPerIteration; ++i) {
-            RollSurge(sheet, list);
+            RollSurge(dice, sheet, list);
             recorded = HashSheet(recorded, sheet);
         }
-        SetDiceScript(nullptr);
     }
-    const TIsaac* isaac = SharedIsaac();
+    const TIsaac* isaac = dice.SharedIsaac();
     std::size_t rolls = 0;
     for (const std::int32_t d : draws)
         rolls += d > 0;
     const std::size_t words = isaac ? (isaac->AccC - 1) * 256u + static_cast<std::size_t>(isaac->ResultIndex) : 0;
 
     std::size_t replayed = 0;
-    FromSeed();
+    FromSeed(dice);
     for (int i = 0; i < SurgesPerIteration; ++i) {
-        RollSurge(sheet, list);
+        RollSurge(dice, sheet, list);
         replayed = HashSheet(replayed, sheet);
     }
     if (replayed != recorded || words != rolls) {
@@ -119,17 +125,18 @@ void SetDrawCounters(benchmark::State& state, const std::vector<std::int32_t>& d
 
 void RollSurges(benchmark::State& state, const TSurgeList* list)
 {
-    SetDrawCounters(state, RecordDraws(*list));
+    TRollContext dice;
+    SetDrawCounters(state, RecordDraws(dice, *list));
     SurgeSheet sheet;
-    FromSeed();
+    FromSeed(dice);
     const std::uint64_t before = AllocationsSoFar();
     for (int i = 0; i < SurgesPerIteration; ++i)
-        RollSurge(sheet, *list);
+        RollSurge(dice, sheet, *list);
     state.counters["allocs/surge"] = double(AllocationsSoFar() - before) / SurgesPerIteration;
     for (auto _ : state) {
-        FromSeed();
+        FromSeed(dice);
         for (int i = 0; i < SurgesPerIteration; ++i) {
-            RollSurge(sheet, *list);
+            RollSurge(dice, sheet, *list);
             benchmark::DoNotOptimize(sheet);
         }
     }
@@ -138,13 +145,14 @@ void RollSurges(benchmark::State& state, const TSurgeList* list)
 
 void SurgeDraws(benchmark::State& state, const TSurgeList* list)
 {
-    const std::vector<std::int32_t> draws = RecordDraws(*list);
+    TRollContext dice;
+    const std::vector<std::int32_t> draws = RecordDraws(dice, *list);
     SetDrawCounters(state, draws);
     for (auto _ : state) {
-        FromSeed();
+        FromSeed(dice);
         std::int32_t sum = 0;
         for (const std::int32_t d : draws)
-            sum += d > 0 ? Roll(d) : PlatformRandom(-d);
+            sum += d > 0 ? dice.Roll(d) : dice.PlatformRandom(-d);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * SurgesPerIteration);
@@ -164,12 +172,13 @@ constexpr int DrawsPerIteration = 256;
 void RollAlone(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
-    FromSeed();
-    Roll(n); // creates the shared generator outside the timing
+    TRollContext dice;
+    FromSeed(dice);
+    dice.Roll(n); // creates the ISAAC generator outside the timing
     std::int32_t sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < DrawsPerIteration; ++i)
-            sum += Roll(n);
+            sum += dice.Roll(n);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * DrawsPerIteration);
@@ -179,11 +188,12 @@ BENCHMARK(RollAlone)->Name("roll")->Arg(2)->Arg(100)->Arg(173);
 void PlatformRandomAlone(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
-    FromSeed();
+    TRollContext dice;
+    FromSeed(dice);
     std::int32_t sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < DrawsPerIteration; ++i)
-            sum += PlatformRandom(n);
+            sum += dice.PlatformRandom(n);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * DrawsPerIteration);

@@ -79,15 +79,15 @@ int main(int argc, char** argv)
         }
     }
 
-    ResetDice();
-    PlatformSeed = 1u;
+    TRollContext dice;
+    dice.PlatformSeed = 1u;
     SurgeSheet sheet;
     std::size_t textBytes = 0; // keeps the work observable
     long first = -1, last = -1, peak = -1, middle = -1;
     const auto start = std::chrono::steady_clock::now();
     std::printf("soak_core: %ld surges, %zu templates, RSS every %ld\n", surges, list.size(), every);
     for (long done = 1; done <= surges; ++done) {
-        RollSurge(sheet, list);
+        RollSurge(dice, sheet, list);
         textBytes += sheet.Effect.size();
         if (done % every == 0 || done == surges) {
             last = ResidentKiB();

@@ -33,8 +33,7 @@ int main(int argc, char** argv)
     platform::SetErrorBoxHook([](const QString&, const QString& text) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     });
-    PlatformSeed = 2024;
-    TMain window;
+    TMain window(QString(), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
     window.show();
     QApplication::processEvents();
 

@@ -55,8 +55,8 @@ int Child(int argc, char** argv, bool mainWindow)
     TFirstFrame firstFrame;
     std::unique_ptr<QWidget> window;
     if (mainWindow) {
-        PlatformSeed = 4; // a first surge without a roar
-        window = std::make_unique<TMain>();
+        // Seed 4: a first surge without a roar.
+        window = std::make_unique<TMain>(QString(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
     } else {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setFixedSize(690, 335);

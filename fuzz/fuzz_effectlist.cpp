@@ -21,6 +21,7 @@
 #include "beings.h"
 #include "dice.h"
 #include "effectlist.h"
+#include "letters.h"
 #include "sheet.h"
 #include "words.h"
 
@@ -93,17 +94,15 @@ std::vector<std::string> InsertableWords()
         std::int32_t V = 0;
     } fixed;
     std::vector<std::string> words{"target"};
-    SetDiceScript(&fixed);
+    TRollContext dice;
+    dice.SetDiceScript(&fixed);
     for (fixed.V = 0; fixed.V < 1024; ++fixed.V)
         for (const bool plural : {false, true}) {
-            words.emplace_back(PickBeing(plural));
-            words.emplace_back(PickObject(plural));
+            words.emplace_back(PickBeing(dice, plural));
+            words.emplace_back(PickObject(dice, plural));
         }
-    SetDiceScript(nullptr);
     return words;
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string Lowered(std::string_view s)
 {
@@ -207,14 +206,15 @@ void CheckExpansion(const TSurgeList& list, std::string_view diceBytes)
     static const std::string Untouched = "untouched target line";
     SurgeSheet sheet;
     sheet.Target = Untouched;
-    TByteDice dice(diceBytes);
-    SetDiceScript(&dice);
-    const std::string result = RollTemplateEffect(sheet, list);
-    SetDiceScript(nullptr);
+    TByteDice bytes(diceBytes);
+    TRollContext dice;
+    dice.SetDiceScript(&bytes);
+    std::string result;
+    RollTemplateEffect(dice, sheet, list, result);
 
-    Check(!dice.Asked.empty() && dice.Asked[0].roll && dice.Asked[0].n == static_cast<std::int32_t>(list.size()),
+    Check(!bytes.Asked.empty() && bytes.Asked[0].roll && bytes.Asked[0].n == static_cast<std::int32_t>(list.size()),
           "the template is not picked by Roll(list size)");
-    const std::string& t = list[static_cast<std::size_t>(dice.Asked[0].value)];
+    const std::string& t = list[static_cast<std::size_t>(bytes.Asked[0].value)];
     const std::string lowerT = Lowered(t), lowerResult = Lowered(result);
 
     const bool named = Contains(t, "%target%") || Contains(t, "%caster%");

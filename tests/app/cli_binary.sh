@@ -40,7 +40,7 @@ second=$("$program" roll --seed 77 --count 30)
 if [[ "$first" != "$second" ]] || ! grep -q "The sky turns plaid.\|hiccups\|trade places" <<<"$first"; then
     echo "FAIL: seeded rolls differ or ignore Surges.txt"; failures=$((failures + 1))
 fi
-if [[ "$("$program" --version)" != "quillovar 1.0.0" ]]; then
+if [[ "$("$program" --version)" != "quillovar ${QUILLOVAR_VERSION:?the version comes from CTest}" ]]; then
     echo "FAIL: --version"; failures=$((failures + 1))
 fi
 lines=$("$program" roll --seed 1 --count 1000 --json | wc -l)

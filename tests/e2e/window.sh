@@ -26,9 +26,10 @@ hints=$(xprop -id "$WIN" WM_NORMAL_HINTS)
 echo "$hints" | grep -q "program specified minimum size: $w by $h" || fail "no minimum size $w x $h: $hints"
 echo "$hints" | grep -q "program specified maximum size: $w by $h" || fail "no maximum size $w x $h: $hints"
 
-# The title, exactly.
+# The title, exactly, with the first two parts of the version (from CTest).
+version=${QUILLOVAR_VERSION:?the version comes from CTest}
 title=$(xprop -id "$WIN" _NET_WM_NAME)
-[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "Quillovar v1.0 - wild surge roller"' ] || fail "title: $title"
+[ "$title" = "_NET_WM_NAME(UTF8_STRING) = \"Quillovar v${version%.*} - wild surge roller\"" ] || fail "title: $title"
 
 # Borderless: the Motif hints ask for decorations (flag 2) and give none.
 motif=$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS([A-Z_]*) = //p' | tr -d ' ')
