@@ -1,10 +1,10 @@
 #!/bin/bash
-# Configures (once) and builds a build folder: scripts/build.sh [FOLDER [cmake options...]]
+# Configures and builds a build folder: scripts/build.sh [FOLDER [cmake options...]]
+# The options are passed on every run, so that they take effect in a folder
+# that is configured already.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" "$@"
-fi
+cmake -S "$root" -B "$build" "$@"
 cmake --build "$build" -j"$(nproc)"
