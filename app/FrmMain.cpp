@@ -91,8 +91,8 @@ TMain::TMain(const QString& effectsPath, const std::function<void(TRollContext&)
     connect(SpeedButton4, &TSpeedButton::MouseMove, this,
             [this](Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseMove(SpeedButton4, s, at); });
 
-    // The cues are in place before FormCreate, so the word tables sound the
-    // roar of a dreadful being even during the first surge.
+    // Main and the cues are in place before FormCreate, so the word tables
+    // sound the roar of a dreadful being even during the first surge.
     Main = this;
     Dice.PlayRoar = [this] { WavePlayer2->Play(); };
     Dice.PlayClick = [this] { WavePlayer1->Play(); };
