@@ -79,7 +79,7 @@ std::size_t HashSheet(std::size_t h, const SurgeSheet& s)
 }
 
 // The draws of SurgesPerIteration surges from the seed, checked: without the
-// recorder the same surges come out, and the shared generator handed out one
+// recorder the same surges come out, and the ISAAC generator handed out one
 // word per recorded Roll.
 std::vector<std::int32_t> RecordDraws(TRollContext& dice, const TSurgeList& list)
 {
