@@ -7,12 +7,15 @@
 
 #include <QWidget>
 
+#include <string>
+
 class TMain : public QWidget {
     Q_OBJECT
 public:
     // Builds every control, then runs FormCreate.  With `effectsPath` empty
-    // the effect list is "Surges.txt" in the working directory.
-    explicit TMain(const QString& effectsPath = QString());
+    // the effect list is "Surges.txt" in the working directory; a path given
+    // (bytes, as the system names the file) is named in its load error.
+    explicit TMain(const std::string& effectsPath = std::string());
     ~TMain() override;
 
     // Controls, in the order they are declared, created and drawn.
@@ -64,7 +67,7 @@ private:
     void ShowSheet();
 
     SurgeSheet SheetOnShow;
-    QString EffectsPath;
+    std::string EffectsPath;
 };
 
 // The one main window, set before its FormCreate runs.
