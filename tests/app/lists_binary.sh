@@ -102,6 +102,22 @@ else
     echo "note: cannot run as an ordinary user here; the read-only home is not tried"
 fi
 
+# An own list behind a folder the user may not enter: roll and check report
+# it and stop there, rather than quietly reading the shipped list.
+if [ "${as_user[0]:-}" != skip ]; then
+    mkdir -p "$work/shut/.local/share/quillovar"
+    printf '0001 Behind a shut door.\r\n' >"$work/shut/.local/share/quillovar/Surges.txt"
+    [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$work/shut"
+    chmod 000 "$work/shut/.local/share/quillovar"
+    for command in check roll; do
+        HOME=$work/shut "${as_user[@]}" "$q" $command >"$work/out" 2>"$work/err"
+        status=$?
+        [ "$status" -eq 2 ] && grep -q "shut/.local/share/quillovar/Surges.txt: File access denied" "$work/err" ||
+            fail "$command with an own list that cannot be reached: status $status, $(<"$work/err")"
+    done
+    chmod 755 "$work/shut/.local/share/quillovar"
+fi
+
 # No shipped list to copy: exit 2 and nothing made.
 rm -rf "$HOME/.local"
 edit "$program"
