@@ -10,7 +10,6 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QFileDevice>
 
 namespace {
 
@@ -38,17 +37,7 @@ QCommandLineOption EffectsOption()
             QStringLiteral("FILE")};
 }
 
-QString ListOrder()
-{
-    return QStringLiteral(
-        "Without --effects, the effect list is the first of these that exists:\n"
-        "  1. Surges.txt in the current folder\n"
-        "  2. your own list, $XDG_DATA_HOME/quillovar/Surges.txt\n"
-        "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"
-        "  3. the shipped list, share/quillovar/Surges.txt under the program's install prefix,\n"
-        "     then quillovar/Surges.txt in each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share)\n"
-        "A list that exists but cannot be read is reported; the search does not go on past it.");
-}
+QString ListOrder(const char* given) { return QString::fromStdString(ListOrderHelp(given)); }
 
 std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -232,7 +221,7 @@ int TCommandLine::Roll(const QStringList& args)
     parser.setApplicationDescription(QStringLiteral(
         "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
         "clipboard, one empty line between surges. The first surge of 'roll --seed N' is the surge that\n"
-        "the window opens with when started with '--seed N'.\n\n") + ListOrder());
+        "the window opens with when started with '--seed N'.\n\n") + ListOrder("--effects"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption seed = SeedOption();
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
@@ -298,7 +287,7 @@ int TCommandLine::Check(const QStringList& args)
         "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
         "its author may not expect. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
         "Without FILE it checks the list that the window would use, and first says which one.\n\n") +
-        ListOrder().replace(QStringLiteral("Without --effects"), QStringLiteral("Without FILE")));
+        ListOrder("FILE"));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default: looked for as below)."),
                                  QStringLiteral("[FILE]"));
@@ -352,36 +341,5 @@ int TCommandLine::Edit(const QStringList& args)
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("edit takes no arguments: '%1'").arg(parser.positionalArguments().first()));
 
-    const TUserList list = MakeUserList(TListEnvironment::Current());
-    if (!list.Ready) {
-        Err << Program << ": " << QString::fromLocal8Bit(list.Error.c_str()) << "\n";
-        Err.flush();
-        return Usage;
-    }
-    // The path as the system has it, byte for byte, when the output is a file.
-    Out.flush();
-    if (auto* file = qobject_cast<QFileDevice*>(Out.device())) {
-        const std::string line = list.Path + "\n";
-        if (file->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
-            !file->flush()) {
-            Err << Program << ": cannot write to standard output\n";
-            Err.flush();
-            return Usage;
-        }
-    } else {
-        Out << ShownPath(list.Path) << "\n";
-        Out.flush();
-    }
-    if (list.Created)
-        Err << Program << ": copied " << ShownPath(list.Source) << " to your own list\n";
-    Err.flush();
-
-    if (!HasDisplay())
-        return 0;
-    const std::string failed = OpenInEditor(list.Path);
-    if (failed.empty())
-        return 0;
-    Err << Program << ": " << QString::fromLocal8Bit(failed.c_str()) << "\n";
-    Err.flush();
-    return 1;
+    return RunEdit(Out, Err);
 }

@@ -2,6 +2,10 @@
 
 #include "effectlist.h"
 
+#include <QFile>
+#include <QFileDevice>
+#include <QTextStream>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -168,4 +172,34 @@ std::string OpenInEditor(const std::string& path)
     if (WIFEXITED(status))
         return "xdg-open could not open " + path + " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     return "xdg-open ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+int RunEdit(QTextStream& out, QTextStream& err)
+{
+    const auto report = [&err](const std::string& message, int status) {
+        err << "quillovar: " << QString::fromLocal8Bit(message.c_str()) << "\n";
+        err.flush();
+        return status;
+    };
+    const TUserList list = MakeUserList(TListEnvironment::Current());
+    if (!list.Ready)
+        return report(list.Error, 2);
+
+    out.flush();
+    if (auto* file = qobject_cast<QFileDevice*>(out.device())) {
+        const std::string line = list.Path + "\n";
+        if (file->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
+            !file->flush())
+            return report("cannot write to standard output", 2);
+    } else {
+        out << QFile::decodeName(QByteArray::fromStdString(list.Path)) << "\n";
+        out.flush();
+    }
+    if (list.Created)
+        report("copied " + list.Source + " to your own list", 0);
+
+    if (!HasDisplay())
+        return 0;
+    const std::string failed = OpenInEditor(list.Path);
+    return failed.empty() ? 0 : report(failed, 1);
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class QTextStream;
+
 struct TUserList {
     bool Ready = false;   // the list is there to edit
     bool Created = false; // copied from Source just now
@@ -28,3 +30,9 @@ bool HasDisplay();
 // path as its one argument; its output goes to stderr) and waits for it.
 // Empty on success, else why it failed.
 std::string OpenInEditor(const std::string& path);
+
+// The whole command: makes the list, prints its path on `out` (byte for byte
+// when `out` writes to a file), opens it when there is a display, and reports
+// failures on `err`. Returns the exit status: 0 done, 1 the editor could not
+// be opened, 2 the list or its folder cannot be created.
+int RunEdit(QTextStream& out, QTextStream& err);

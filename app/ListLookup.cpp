@@ -131,3 +131,14 @@ const char* DescribeStep(TListStep step)
     }
     return "";
 }
+
+std::string ListOrderHelp(const std::string& given)
+{
+    return "Without " + given + ", the effect list is the first of these that exists:\n"
+           "  1. Surges.txt in the current folder\n"
+           "  2. your own list, $XDG_DATA_HOME/quillovar/Surges.txt\n"
+           "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"
+           "  3. the shipped list, share/quillovar/Surges.txt under the program's install prefix,\n"
+           "     then quillovar/Surges.txt in each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share)\n"
+           "A list that exists but cannot be read is reported; the search does not go on past it.";
+}

@@ -75,3 +75,7 @@ TListChoice FindEffectList(const std::optional<std::string>& option, const TList
 
 // For telling the user where a list came from: "the current folder", "your own list" ...
 const char* DescribeStep(TListStep step);
+
+// The order above, for a command's --help; `given` names what comes first
+// ("--effects", "FILE").
+std::string ListOrderHelp(const std::string& given);
