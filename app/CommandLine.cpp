@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "EditList.h"
+#include "ListLookup.h"
 #include "Platform.h"
 #include "Version.h"
 #include "dice.h"
@@ -27,6 +29,22 @@ std::optional<std::uint32_t> ParseSeed(const QString& text)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
+
+// ---- Where the effect list comes from (ListLookup.h) -----------------------
+
+QCommandLineOption EffectsOption()
+{
+    return {QStringLiteral("effects"), QStringLiteral("Read the effect list from <FILE> instead of looking for one."),
+            QStringLiteral("FILE")};
+}
+
+QString ListOrder(const char* given) { return QString::fromStdString(ListOrderHelp(given)); }
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString ShownPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// ---------------------------------------------------------------------------
 
 QCommandLineOption SeedOption()
 {
@@ -85,7 +103,7 @@ QString PlainText(const SurgeSheet& sheet)
     return platform::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-TLaunch Exit(int code) { return {false, code, std::nullopt}; }
+TLaunch Exit(int code) { return {false, code, std::nullopt, std::nullopt}; }
 
 } // namespace
 
@@ -94,6 +112,7 @@ bool TCommandLine::OpensWindow(const QStringList& args)
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addOption(SeedOption());
+    parser.addOption(EffectsOption());
     parser.addOption({{"h", "help"}, ""});
     parser.addOption({"help-all", ""});
     parser.addOption({{"v", "version"}, ""});
@@ -117,14 +136,17 @@ TLaunch TCommandLine::Run(const QStringList& args)
     parser.setApplicationDescription(Summary() + QStringLiteral(
         "\n\nWithout a command it opens the window. Commands:\n"
         "  roll    roll surges and print them (no window needed)\n"
-        "  check   report what the loader makes of an effect list\n\n"
+        "  check   report what the loader makes of an effect list\n"
+        "  edit    make your own effect list and open it in an editor\n\n"
         "Run '" ) + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption seed = SeedOption();
     parser.addOption(seed);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("roll or check; none opens the window."),
+    const QCommandLineOption effects = EffectsOption();
+    parser.addOption(effects);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("roll, check or edit; none opens the window."),
                                  QStringLiteral("[command]"));
 
     if (!parser.parse(args))
@@ -138,6 +160,8 @@ TLaunch TCommandLine::Run(const QStringList& args)
             return Exit(Roll(rest));
         if (command == u"check")
             return Exit(Check(rest));
+        if (command == u"edit")
+            return Exit(Edit(rest));
         return Exit(Fail(QStringLiteral("unknown command '%1'").arg(command)));
     }
     if (parser.isSet(help)) {
@@ -150,7 +174,9 @@ TLaunch TCommandLine::Run(const QStringList& args)
         Out.flush();
         return Exit(0);
     }
-    TLaunch launch{true, 0, std::nullopt};
+    TLaunch launch{true, 0, std::nullopt, std::nullopt};
+    if (parser.isSet(effects))
+        launch.Effects = PathBytes(parser.value(effects));
     if (parser.isSet(seed)) {
         launch.Seed = ParseSeed(parser.value(seed));
         if (!launch.Seed)
@@ -173,13 +199,13 @@ std::optional<int> TCommandLine::Parse(QCommandLineParser& parser, const QString
     return std::nullopt;
 }
 
-bool TCommandLine::Load(TSurgeList& list, const QString& path)
+bool TCommandLine::Load(TSurgeList& list, const std::string& path)
 {
     try {
-        LoadSurgeList(list, QFile::encodeName(path).toStdString());
+        LoadSurgeList(list, path);
         return true;
     } catch (const EInOutError& e) {
-        ReportLoadError(path, e);
+        ReportLoadError(ShownPath(path), e);
         return false;
     }
 }
@@ -196,7 +222,7 @@ int TCommandLine::Roll(const QStringList& args)
     parser.setApplicationDescription(QStringLiteral(
         "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
         "clipboard, one empty line between surges. The first surge of 'roll --seed N' is the surge that\n"
-        "the window opens with when started with '--seed N'."));
+        "the window opens with when started with '--seed N'.\n\n") + ListOrder("--effects"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption seed = SeedOption();
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
@@ -205,9 +231,7 @@ int TCommandLine::Roll(const QStringList& args)
                                   QStringLiteral("Print one JSON object a line: target, duration, special, effect."));
     const QCommandLineOption dweomer(QStringLiteral("dweomer"),
                                      QStringLiteral("Run the Dweomer check in place of each surge."));
-    const QCommandLineOption effects(QStringLiteral("effects"),
-                                     QStringLiteral("Read the effect list from <FILE> (default Surges.txt here)."),
-                                     QStringLiteral("FILE"));
+    const QCommandLineOption effects = EffectsOption();
     parser.addOptions({seed, count, json, dweomer, effects});
 
     if (const auto done = Parse(parser, args, help))
@@ -231,9 +255,12 @@ int TCommandLine::Roll(const QStringList& args)
     else
         dice.SeedPlatformRandom();
 
+    // A missing list leaves the built-in effects, as in the window; a list
+    // that is there but cannot be read ends the command.
     TSurgeList list;
-    const QString path = parser.isSet(effects) ? parser.value(effects) : QStringLiteral("Surges.txt");
-    if (!Load(list, path) && parser.isSet(effects))
+    const TListChoice chosen = FindEffectList(
+        parser.isSet(effects) ? std::optional(PathBytes(parser.value(effects))) : std::nullopt, TListEnvironment::Current());
+    if (!Load(list, chosen.Path) && chosen.Step != TListStep::None)
         return Usage;
 
     const bool asJson = parser.isSet(json);
@@ -261,24 +288,35 @@ int TCommandLine::Check(const QStringList& args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
-        "its author may not expect. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read."));
+        "its author may not expect. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
+        "Without FILE it checks the list that the window would use, and first says which one.\n\n") +
+        ListOrder("FILE"));
     const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default Surges.txt here)."),
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default: looked for as below)."),
                                  QStringLiteral("[FILE]"));
     if (const auto done = Parse(parser, args, help))
         return *done;
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return Fail(QStringLiteral("check takes one file"));
-    const QString path = files.isEmpty() ? QStringLiteral("Surges.txt") : files.first();
+    const TListChoice chosen = FindEffectList(
+        files.isEmpty() ? std::nullopt : std::optional(PathBytes(files.first())), TListEnvironment::Current());
+    const QString path = ShownPath(chosen.Path);
+    if (chosen.Step != TListStep::Option && chosen.Step != TListStep::None) {
+        Out << "Checking " << path << " (" << DescribeStep(chosen.Step) << ")\n";
+        Out.flush();
+    }
 
     // Read with the loader's own rules, so that the errors are the ones the
     // window would show.
     std::string bytes;
     try {
-        bytes = ReadSurgeFile(QFile::encodeName(path).toStdString());
+        bytes = ReadSurgeFile(chosen.Path);
     } catch (const EInOutError& e) {
         ReportLoadError(path, e);
+        if (chosen.Step == TListStep::None)
+            Err << Program << ": no effect list found; see '" << Program << " check --help' for where it is looked for\n";
+        Err.flush();
         return Usage;
     }
 
@@ -289,4 +327,22 @@ int TCommandLine::Check(const QStringList& args)
         << " of them set the Target line to \"See effect.\"\n";
     Out.flush();
     return report.Findings.empty() ? 0 : 1;
+}
+
+int TCommandLine::Edit(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes your own effect list, $XDG_DATA_HOME/quillovar/Surges.txt (by default\n"
+        "~/.local/share/quillovar/Surges.txt), as a copy of the shipped list if you have none yet, and prints\n"
+        "its path. A list that is already there is never changed. With a display it opens the list in the\n"
+        "desktop's editor for text files. Exit status: 0 done, 1 the editor could not be opened,\n"
+        "2 the list or its folder cannot be created."));
+    const QCommandLineOption help = parser.addHelpOption();
+    if (const auto done = Parse(parser, args, help))
+        return *done;
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("edit takes no arguments: '%1'").arg(parser.positionalArguments().first()));
+
+    return RunEdit(Out, Err);
 }

@@ -1,5 +1,5 @@
 // The command line: options of the window, and the commands that run
-// without one ("roll", "check").
+// without one ("roll", "check", "edit").
 #pragma once
 
 #include <QString>
@@ -14,11 +14,13 @@ class QCommandLineOption;
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 
 struct TLaunch {
     bool OpenWindow = false;               // otherwise exit with ExitCode
     int ExitCode = 0;
     std::optional<std::uint32_t> Seed;     // in place of the clock reading
+    std::optional<std::string> Effects;    // the window's --effects FILE (bytes)
 };
 
 class TCommandLine {
@@ -39,10 +41,11 @@ private:
     // (bad usage, or help shown).
     std::optional<int> Parse(QCommandLineParser& parser, const QStringList& args, const QCommandLineOption& help);
     // Loads an effect list, reporting a failure on stderr.
-    bool Load(TSurgeList& list, const QString& path);
+    bool Load(TSurgeList& list, const std::string& path);
     void ReportLoadError(const QString& path, const std::exception& e);
     int Roll(const QStringList& args);
     int Check(const QStringList& args);
+    int Edit(const QStringList& args);
     int Fail(const QString& message);
 
     QTextStream& Out;

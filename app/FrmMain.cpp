@@ -35,7 +35,7 @@ TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
 
 } // namespace
 
-TMain::TMain(const QString& effectsPath, const std::function<void(TRollContext&)>& prepareDice)
+TMain::TMain(const std::string& effectsPath, const std::function<void(TRollContext&)>& prepareDice)
     : QWidget(nullptr), EffectsPath(effectsPath)
 {
     InitResources();
@@ -116,10 +116,16 @@ TMain::~TMain()
 void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
-    if (EffectsPath.isEmpty())
+    if (EffectsPath.empty()) {
         LoadSurgeList(SurgeList);
-    else
-        LoadSurgeList(SurgeList, EffectsPath.toStdString());
+    } else {
+        // The list may come from one of several places: say which one failed.
+        try {
+            LoadSurgeList(SurgeList, EffectsPath);
+        } catch (const EInOutError& e) {
+            throw EInOutError(e.ErrorCode, EffectsPath + ": " + e.what());
+        }
+    }
     // No control takes the focus: the window gets the key presses.
     setFocus(Qt::OtherFocusReason);
     SpeedButton4Click(this);

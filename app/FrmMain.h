@@ -9,16 +9,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class TMain : public QWidget {
     Q_OBJECT
 public:
     // Builds every control, then runs FormCreate.  With `effectsPath` empty
-    // the effect list is "Surges.txt" in the working directory.  When given,
-    // `prepareDice` sets up the window's dice before FormCreate rolls the
-    // first surge (the program seeds them there); otherwise they start as a
-    // fresh context, PlatformSeed 0.
-    explicit TMain(const QString& effectsPath = QString(),
+    // the effect list is "Surges.txt" in the working directory; a path given
+    // (bytes, as the system names the file) is named in its load error.  When
+    // given, `prepareDice` sets up the window's dice before FormCreate rolls
+    // the first surge (the program seeds them there); otherwise they start as
+    // a fresh context, PlatformSeed 0.
+    explicit TMain(const std::string& effectsPath = std::string(),
                    const std::function<void(TRollContext&)>& prepareDice = {});
     ~TMain() override;
 
@@ -73,7 +75,7 @@ private:
     void ShowSheet();
 
     SurgeSheet SheetOnShow;
-    QString EffectsPath;
+    std::string EffectsPath;
 };
 
 // The one main window, set before its FormCreate runs.

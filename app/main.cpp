@@ -1,6 +1,7 @@
 // Quillovar: rolls wild surges for the game master of a tabletop game.
 #include "CommandLine.h"
 #include "FrmMain.h"
+#include "ListLookup.h"
 #include "Version.h"
 #include "dice.h"
 #include "sndplay.h"
@@ -49,7 +50,10 @@ int main(int argc, char** argv)
 
     int status;
     {
-        TMain window(QString(), [&](TRollContext& dice) {
+        // The list found by the same search as roll and check; none at all
+        // leaves the window its plain "File not found".
+        const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
+        TMain window(list.Step == TListStep::None ? std::string() : list.Path, [&](TRollContext& dice) {
             if (launch.Seed)
                 dice.PlatformSeed = *launch.Seed;
             else

@@ -7,6 +7,9 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# No effect list anywhere but where a case puts one.
+unset XDG_DATA_HOME
+export HOME=$work/home XDG_DATA_DIRS=$work/no-lists
 failures=0
 
 # expect STATUS STDERR-PATTERN ARGS...: exit status and a piece of stderr.

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"roll_bad_seed", {"roll", "--seed", "1e3"}, 2, "invalid seed"},
                     UsageCase{"roll_stray_argument", {"roll", "extra"}, 2, "roll takes no arguments"},
                     UsageCase{"roll_unknown_option", {"roll", "--fast"}, 2, "Unknown option 'fast'"},
-                    UsageCase{"check_two_files", {"check", "a", "b"}, 2, "check takes one file"}),
+                    UsageCase{"check_two_files", {"check", "a", "b"}, 2, "check takes one file"},
+                    UsageCase{"edit_stray_argument", {"edit", "Surges.txt"}, 2, "edit takes no arguments"},
+                    UsageCase{"effects_missing_value", {"--effects"}, 2, "Missing value after '--effects'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, WindowOptions)
@@ -70,7 +72,12 @@ TEST(CommandLine, WindowOptions)
     const TResult seeded = Invoke({"--seed", "4294967295"});
     EXPECT_TRUE(seeded.launch.OpenWindow);
     EXPECT_EQ(seeded.launch.Seed, 4294967295u);
+    const TResult named = Invoke({"--effects", "tonight.txt"});
+    EXPECT_TRUE(named.launch.OpenWindow);
+    EXPECT_EQ(named.launch.Effects, "tonight.txt");
+    EXPECT_FALSE(plain.launch.Effects);
     EXPECT_TRUE(TCommandLine::OpensWindow({"quillovar", "--seed", "0"}));
+    EXPECT_TRUE(TCommandLine::OpensWindow({"quillovar", "--effects", "tonight.txt"}));
     EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "roll"}));
     EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "--help"}));
     EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "--seed", "x"})) << "errors are reported without a display";
@@ -83,6 +90,10 @@ TEST(CommandLine, HelpAndVersion)
         {{"-h"}, "--seed <N>"},
         {{"roll", "--help"}, "--count <K>"},
         {{"check", "--help"}, "Exit status: 0 nothing to report"},
+        // Both commands that read a list state where it is looked for.
+        {{"roll", "--help"}, "Surges.txt in the current folder"},
+        {{"check", "--help"}, "your own list, $XDG_DATA_HOME/quillovar/Surges.txt"},
+        {{"edit", "--help"}, "A list that is already there is never changed."},
         {{"--version"}, "quillovar " QUILLOVAR_VERSION},
     };
     for (const auto& c : cases) {

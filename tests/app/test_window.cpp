@@ -215,7 +215,7 @@ private slots:
         TFolder folder(TFolder::None());
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window(QString(), Scripted(dice));
+        TMain window({}, Scripted(dice));
         QCOMPARE(boxes.Shown, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                                           "|File not found."});
         QCOMPARE(window.Sheet(), SurgeSheet{});
@@ -225,12 +225,40 @@ private slots:
         QVERIFY(dice.Draws.empty());
     }
 
+    // A list found elsewhere (the user's own, --effects) is named in the box
+    // when it cannot be read, and the window opens as with no list.
+    void aNamedListThatCannotBeReadIsNamedInTheBox()
+    {
+        TFolder folder;
+        TBoxes boxes;
+        QTemporaryDir dir;
+        const std::string path = QFile::encodeName(dir.path()).toStdString();
+        TMain window(path);
+        QCOMPARE(boxes.Shown.size(), 1);
+        QVERIFY2(boxes.Shown.first().endsWith("|" + dir.path() + ": I/O error 21."), qPrintable(boxes.Shown.first()));
+        QVERIFY(window.SurgeList.empty());
+        QCOMPARE(window.Sheet(), SurgeSheet{});
+    }
+
+    void aNamedListIsRead()
+    {
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        QTemporaryDir dir;
+        QFile file(dir.filePath("mine.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("0001 Mine.\r\n0002 Also mine.\r\n") > 0);
+        file.close();
+        TMain window(QFile::encodeName(file.fileName()).toStdString());
+        QVERIFY(boxes.Shown.isEmpty());
+        QCOMPARE(window.SurgeList, (TSurgeList{"Mine.", "Also mine."}));
+    }
+
     void startUpRollsOneSurgeFromTheList()
     {
         TFolder folder("0001 One.\r\n0002 Two.\r\n");
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window(QString(), Scripted(dice));
+        TMain window({}, Scripted(dice));
         QVERIFY(boxes.Shown.isEmpty());
         QCOMPARE(window.SurgeList, (TSurgeList{"One.", "Two."}));
         QCOMPARE(dice.Targets(), 1);
@@ -247,7 +275,7 @@ private slots:
         TSurgeList list{"%target% meets %caster%.", "Rain."};
         SurgeSheet expected;
         RollSurge(dice, expected, list);
-        TMain window(QString(), [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
+        TMain window({}, [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
         QCOMPARE(window.Sheet(), expected);
         QCOMPARE(window.Dice.PlatformSeed, dice.PlatformSeed);
     }

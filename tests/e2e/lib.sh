@@ -82,6 +82,8 @@ e2e_init() {
     export LC_ALL=C.UTF-8
     export XDG_RUNTIME_DIR=$E2E_TMP/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # No effect list of the machine's or the user's: only those a test lays out.
+    export XDG_DATA_HOME=$E2E_TMP/data-home XDG_DATA_DIRS=$E2E_TMP/data-dirs
 
     # Xvfb picks a free display itself and writes its number once it listens.
     : >"$E2E_TMP/display"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The .deb that CPack makes from the build tree: its control fields, its files
-# and the same installed layout as `cmake --install`, for the prefix /usr.
+# The .deb that CPack makes from the build tree: its control fields, its files,
+# the same installed layout as `cmake --install` for the prefix /usr, and
+# lintian's verdict: no error and no warning.
 # Usage: test_deb.sh BUILD_DIR VERSION
 set -u
 build=$1 version=$2
@@ -35,7 +36,7 @@ deb=$work/out/quillovar_${version}_$(dpkg --print-architecture).deb
 fields=(
   "Package       quillovar"
   "Version       $version"
-  "Section       games"
+  "Section       utils"
   "Maintainer    *<*@*>"
   "Description   ?*"
 )
@@ -59,5 +60,18 @@ done
 check_listing "the .deb" usr/ < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||')
 
 dpkg-deb -x "$deb" "$work/root"
-check_tree "$work/root/usr" /usr/share/quillovar "$version"
+check_tree "$work/root/usr" "$version"
+
+# Lintian, with its pedantic and informational tags shown too; errors and
+# warnings fail the test.
+if command -v lintian >/dev/null; then
+  echo "== lintian $(lintian --version | awk '{ print $2 }')"
+  lintian --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1
+  status=$?
+  cat "$work/lintian.out"
+  [ "$status" -eq 0 ] || fail "lintian finds errors or warnings (status $status)"
+  grep -q '^[EW]: ' "$work/lintian.out" && fail "lintian reports errors or warnings"
+else
+  fail "lintian is not installed (scripts/setup.sh installs it)"
+fi
 finish

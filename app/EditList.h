@@ -1,0 +1,38 @@
+// `quillovar edit`: gives the user a list of their own to edit. The first
+// time it copies the shipped list to the user's place; a list that is already
+// there is never touched.
+#pragma once
+
+#include "ListLookup.h"
+
+#include <string>
+
+class QTextStream;
+
+struct TUserList {
+    bool Ready = false;   // the list is there to edit
+    bool Created = false; // copied from Source just now
+    std::string Path;     // the user's list (bytes)
+    std::string Source;   // the shipped list it was copied from
+    std::string Error;    // why it is not there, when not Ready
+};
+
+// Creates the folders of the user's list (mode 0700, as the base directory
+// specification asks) and copies the first shipped list there if the user
+// has none. An existing file is never opened for writing: the copy is
+// created with O_EXCL.
+TUserList MakeUserList(const TListEnvironment& env);
+
+// Whether a graphical session is there to open an editor in.
+bool HasDisplay();
+
+// Opens the file in the desktop's editor for text files (xdg-open, with the
+// path as its one argument; its output goes to stderr) and waits for it.
+// Empty on success, else why it failed.
+std::string OpenInEditor(const std::string& path);
+
+// The whole command: makes the list, prints its path on `out` (byte for byte
+// when `out` writes to a file), opens it when there is a display, and reports
+// failures on `err`. Returns the exit status: 0 done, 1 the editor could not
+// be opened, 2 the list or its folder cannot be created.
+int RunEdit(QTextStream& out, QTextStream& err);

@@ -1,0 +1,144 @@
+#include "ListLookup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The data folder as seen from the folder the program is installed in, so
+// that an install under any prefix finds its own list.
+#ifndef QUILLOVAR_BIN_TO_DATA
+#define QUILLOVAR_BIN_TO_DATA "../share"
+#endif
+
+namespace {
+
+std::optional<std::string> Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The base directory specification ignores empty and relative paths.
+bool Usable(const std::optional<std::string>& folder)
+{
+    return folder && !folder->empty() && folder->front() == '/';
+}
+
+std::string InData(const std::string& dataFolder)
+{
+    std::string path = dataFolder;
+    if (path.back() != '/')
+        path += '/';
+    return path + ListDataFolder + '/' + ListFileName;
+}
+
+} // namespace
+
+TListEnvironment TListEnvironment::Current()
+{
+    TListEnvironment env;
+    env.DataHome = Variable("XDG_DATA_HOME");
+    env.Home = Variable("HOME");
+    env.DataDirs = Variable("XDG_DATA_DIRS");
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed && program.is_absolute())
+        env.ProgramDir = program.parent_path().native();
+    return env;
+}
+
+std::string UserListPath(const TListEnvironment& env)
+{
+    if (Usable(env.DataHome))
+        return InData(*env.DataHome);
+    if (Usable(env.Home)) {
+        std::string home = *env.Home;
+        if (home.back() != '/')
+            home += '/';
+        return InData(home + ".local/share");
+    }
+    return {};
+}
+
+std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env)
+{
+    std::vector<TListPlace> places;
+    if (!env.ProgramDir.empty()) {
+        const std::filesystem::path data =
+            (std::filesystem::path(env.ProgramDir) / QUILLOVAR_BIN_TO_DATA).lexically_normal();
+        places.push_back({InData(data.native()), TListStep::ProgramPrefix});
+    }
+    const std::string dirs =
+        env.DataDirs && !env.DataDirs->empty() ? *env.DataDirs : std::string("/usr/local/share:/usr/share");
+    for (std::size_t from = 0; from <= dirs.size();) {
+        std::size_t colon = dirs.find(':', from);
+        if (colon == std::string::npos)
+            colon = dirs.size();
+        const std::optional<std::string> folder = dirs.substr(from, colon - from);
+        if (Usable(folder))
+            places.push_back({InData(*folder), TListStep::DataDirs});
+        from = colon + 1;
+    }
+    return places;
+}
+
+std::vector<TListPlace> ListPlaces(const std::optional<std::string>& option, const TListEnvironment& env)
+{
+    if (option)
+        return {{*option, TListStep::Option}};
+    std::vector<TListPlace> places{{ListFileName, TListStep::WorkingFolder}};
+    if (std::string user = UserListPath(env); !user.empty())
+        places.push_back({std::move(user), TListStep::UserList});
+    for (TListPlace& place : ShippedListPlaces(env))
+        places.push_back(std::move(place));
+    return places;
+}
+
+TListChoice FindList(const std::vector<TListPlace>& places)
+{
+    for (const TListPlace& place : places) {
+        // The option names the list outright: whatever is there is loaded.
+        if (place.Step == TListStep::Option)
+            return {place.Path, place.Step, 0};
+        // lstat, so that a link to a list that has gone missing stops the
+        // search as well.
+        struct stat info;
+        if (::lstat(place.Path.c_str(), &info) == 0)
+            return {place.Path, place.Step, 0};
+        if (errno != ENOENT && errno != ENOTDIR)
+            return {place.Path, place.Step, errno};
+    }
+    return {ListFileName, TListStep::None, 0};
+}
+
+TListChoice FindEffectList(const std::optional<std::string>& option, const TListEnvironment& env)
+{
+    return FindList(ListPlaces(option, env));
+}
+
+const char* DescribeStep(TListStep step)
+{
+    switch (step) {
+    case TListStep::Option: return "named with --effects";
+    case TListStep::WorkingFolder: return "in the current folder";
+    case TListStep::UserList: return "your own list";
+    case TListStep::ProgramPrefix: return "the list shipped with the program";
+    case TListStep::DataDirs: return "a shared list from XDG_DATA_DIRS";
+    case TListStep::None: return "no list found";
+    }
+    return "";
+}
+
+std::string ListOrderHelp(const std::string& given)
+{
+    return "Without " + given + ", the effect list is the first of these that exists:\n"
+           "  1. Surges.txt in the current folder\n"
+           "  2. your own list, $XDG_DATA_HOME/quillovar/Surges.txt\n"
+           "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"
+           "  3. the shipped list, share/quillovar/Surges.txt under the program's install prefix,\n"
+           "     then quillovar/Surges.txt in each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share)\n"
+           "A list that exists but cannot be read is reported; the search does not go on past it.";
+}
