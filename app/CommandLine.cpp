@@ -263,10 +263,13 @@ TLaunch TCommandLine::Parse(const std::vector<std::string>& argv)
                 return BadUsage(QStringLiteral("-%1 is an option of the window, not of '%2'")
                                     .arg(QString::fromLatin1(o.Name), command));
         // The others (--seed, --help, --help-all) count as written after
-        // the command: they are handed to it as they were written.
-        QStringList before = args.mid(1, args.size() - positional.size() - 1);
-        if (!before.isEmpty() && before.last() == QLatin1String("--"))
-            before.removeLast();
+        // the command: they are handed to it first.
+        QStringList before;
+        for (const QString& seed : parser.values(QStringLiteral("seed")))
+            before << QStringLiteral("--seed=") + seed;
+        for (const char* help : {"help", "help-all"})
+            if (parser.isSet(QString::fromLatin1(help)))
+                before << QStringLiteral("--") + QString::fromLatin1(help);
         launch.Action = TLaunch::TAction::Command;
         launch.Command = QStringList{command} + before + positional.mid(1);
         return launch;
@@ -489,8 +492,9 @@ int TCommandLine::Check(const QStringList& args)
     const std::string path = ListPath(files.isEmpty() ? std::nullopt : std::optional(files.first()));
 
     bool found = false;
+    bool pending = false; // findings not yet written out
     TListCheck check([&](const TListFinding& finding) {
-        found = true;
+        found = pending = true;
         Out << path << ":" << finding.Line;
         if (finding.More > 0)
             Out << "-" << finding.LastLine << ": the same on " << finding.More << " more lines: " << finding.Text
@@ -502,7 +506,13 @@ int TCommandLine::Check(const QStringList& args)
     // window would show.  The loader stops at a Ctrl-Z; past it the check
     // only looks for text, and what the loader never reads cannot fail it.
     try {
-        ReadSurgeFile(path, [&](std::string_view chunk) { return check.Feed(chunk); });
+        ReadSurgeFile(path, [&](std::string_view chunk) {
+            const bool more = check.Feed(chunk);
+            if (pending) // each finding goes out with the chunk that shows it
+                Out.Flush();
+            pending = false;
+            return more;
+        });
     } catch (const EInOutError& e) {
         if (!check.ReachedEnd()) {
             Out.Flush();
