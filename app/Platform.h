@@ -36,9 +36,9 @@ void Guarded(const std::function<void()>& handler);
 // display.  Read before the application object exists, which would abort.
 std::optional<std::string> MissingDisplay(const std::optional<QString>& platformOption, bool displayOption);
 
-// Until the window system is up: a fatal error of Qt (its platform cannot
-// start) ends the program with status 1 and a message of our own, not with
-// an abort.  Off again once the window system is up.
+// While on, a fatal error of Qt (its platform cannot start) ends the
+// program with status 1 and a message of our own instead of an abort.  On
+// only while the application object is built.
 void ExitOnPlatformFailure(bool on);
 
 // Replaces the clipboard's contents with plain text.
