@@ -41,6 +41,8 @@ public:
     // The end of the file: reports the folded findings.
     void Finish();
 
+    // Whether the loader stops reading here (at the Ctrl-Z).
+    bool ReachedEnd() const { return ReaderDone; }
     std::size_t Templates() const { return TemplateCount; }
     std::size_t SeeEffect() const { return SeeEffectCount; } // templates that set the Target line to "See effect."
 
