@@ -2,9 +2,7 @@
 
 #include "effectlist.h"
 
-#include <QFile>
-#include <QFileDevice>
-#include <QTextStream>
+#include "Output.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -174,27 +172,21 @@ std::string OpenInEditor(const std::string& path)
     return "xdg-open ended by signal " + std::to_string(WTERMSIG(status));
 }
 
-int RunEdit(QTextStream& out, QTextStream& err)
+int RunEdit(TOutput& out, TOutput& err)
 {
     const auto report = [&err](const std::string& message, int status) {
-        err << "quillovar: " << QString::fromLocal8Bit(message.c_str()) << "\n";
-        err.flush();
+        err << "quillovar: " << message << "\n";
+        err.Flush();
         return status;
     };
     const TUserList list = MakeUserList(TListEnvironment::Current());
     if (!list.Ready)
         return report(list.Error, 2);
 
-    out.flush();
-    if (auto* file = qobject_cast<QFileDevice*>(out.device())) {
-        const std::string line = list.Path + "\n";
-        if (file->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
-            !file->flush())
-            return report("cannot write to standard output", 2);
-    } else {
-        out << QFile::decodeName(QByteArray::fromStdString(list.Path)) << "\n";
-        out.flush();
-    }
+    // The path goes out byte for byte, before anything else happens: a
+    // script reads it even when the editor fails.
+    out << list.Path << "\n";
+    out.Flush();
     if (list.Created)
         report("copied " + list.Source + " to your own list", 0);
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class QTextStream;
+class TOutput;
 
 struct TUserList {
     bool Ready = false;   // the list is there to edit
@@ -31,8 +31,7 @@ bool HasDisplay();
 // Empty on success, else why it failed.
 std::string OpenInEditor(const std::string& path);
 
-// The whole command: makes the list, prints its path on `out` (byte for byte
-// when `out` writes to a file), opens it when there is a display, and reports
-// failures on `err`. Returns the exit status: 0 done, 1 the editor could not
+// The whole command: makes the list, prints its path on `out` byte for byte,
+// opens it when there is a display, and reports failures on `err`. Returns the exit status: 0 done, 1 the editor could not
 // be opened, 2 the list or its folder cannot be created.
-int RunEdit(QTextStream& out, QTextStream& err);
+int RunEdit(TOutput& out, TOutput& err);

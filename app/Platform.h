@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,17 @@ void SetErrorBoxHook(std::function<void(const QString& title, const QString& tex
 // Runs a handler the way the event loop does: an error it raises ends it and
 // is shown in the error box; the program goes on.
 void Guarded(const std::function<void()>& handler);
+
+// Why the window cannot open, when no display is there for it: the platform
+// named (Qt's -platform, else $QT_QPA_PLATFORM) is X11 or Wayland, or none
+// is named, and neither $DISPLAY, -display nor $WAYLAND_DISPLAY names a
+// display.  Read before the application object exists, which would abort.
+std::optional<std::string> MissingDisplay(const std::optional<QString>& platformOption, bool displayOption);
+
+// While on, a fatal error of Qt (its platform cannot start) ends the
+// program with status 1 and a message of our own instead of an abort.  On
+// only while the application object is built.
+void ExitOnPlatformFailure(bool on);
 
 // Replaces the clipboard's contents with plain text.
 void SetClipboardText(const QString& text);

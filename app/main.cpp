@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
+#include "Platform.h"
 #include "Version.h"
 #include "dice.h"
 #include "sndplay.h"
@@ -9,17 +10,10 @@
 #include <QApplication>
 #include <QFont>
 
-#include <cstdio>
+#include <new>
+#include <unistd.h>
 
 namespace {
-
-QStringList Arguments(int argc, char** argv)
-{
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return args;
-}
 
 void Describe()
 {
@@ -27,26 +21,22 @@ void Describe()
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLOVAR_VERSION));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void Say(const char* text)
 {
-    QTextStream out(stdout), err(stderr);
-    const QStringList args = Arguments(argc, argv);
-    Describe();
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::char_traits<char>::length(text));
+}
 
-    if (!TCommandLine::OpensWindow(args)) {
-        // Commands, help and usage errors need no display.
-        QCoreApplication app(argc, argv);
-        return TCommandLine(out, err).Run(QCoreApplication::arguments()).ExitCode;
+int OpenWindow(int argc, char** argv, const TLaunch& launch)
+{
+    if (const auto missing = platform::MissingDisplay(launch.Platform, launch.Display)) {
+        Say((*missing + "\n").c_str());
+        return 1;
     }
-
-    QApplication app(argc, argv);
+    platform::ExitOnPlatformFailure(true);
+    QApplication app(argc, argv); // takes Qt's own options out of argv
+    platform::ExitOnPlatformFailure(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-    const TLaunch launch = TCommandLine(out, err).Run(QCoreApplication::arguments());
-    if (!launch.OpenWindow)
-        return launch.ExitCode;
 
     int status;
     {
@@ -64,4 +54,25 @@ int main(int argc, char** argv)
     }
     SndShutdown();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ReserveStandardFiles();
+    try {
+        Describe();
+        // One parse, before any application object: commands, help and
+        // usage errors need no display.
+        const TLaunch launch = TCommandLine::Parse(std::vector<std::string>(argv, argv + argc));
+        if (launch.OpenWindow())
+            return OpenWindow(argc, argv, launch);
+        QCoreApplication app(argc, argv);
+        TOutput out(STDOUT_FILENO), err(STDERR_FILENO);
+        return TCommandLine(out, err).Run(launch);
+    } catch (const std::bad_alloc&) {
+        Say("quillovar: out of memory\n");
+        return TCommandLine::Usage;
+    }
 }

@@ -11,7 +11,9 @@
 #include "surge.h"
 
 #include <QCoreApplication>
-#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,26 +35,24 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     long count = 100000;
-    QString effects = QStringLiteral("Surges.txt");
+    std::string effects = "Surges.txt";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--count") == 0)
             count = std::atol(argv[i + 1]);
         else if (std::strcmp(argv[i], "--effects") == 0)
-            effects = QString::fromLocal8Bit(argv[i + 1]);
+            effects = argv[i + 1];
     }
 
-    QFile sink(QStringLiteral("/dev/null"));
-    sink.open(QIODevice::WriteOnly);
-    QTextStream out(&sink), err(stderr);
-    const QStringList args{"quillovar", "roll", "--seed", "1", "--count", QString::number(count), "--json",
-                           "--effects", effects};
+    TOutput out(::open("/dev/null", O_WRONLY | O_CLOEXEC)), err(STDERR_FILENO);
+    const std::vector<std::string> args{"quillovar", "roll", "--seed", "1", "--count", std::to_string(count), "--json",
+                                        "--effects", effects};
     const double command = Seconds([&] {
-        if (TCommandLine(out, err).Run(args).ExitCode != 0)
+        if (TCommandLine(out, err).Run(TCommandLine::Parse(args)) != 0)
             std::exit(1);
     });
 
     TSurgeList list;
-    LoadSurgeList(list, effects.toStdString());
+    LoadSurgeList(list, effects);
     TRollContext dice;
     dice.PlatformSeed = 1;
     SurgeSheet sheet;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
             RollSurge(dice, sheet, list);
     });
 
-    std::printf("%ld surges, effect list %s (%zu templates)\n", count, qPrintable(effects), list.size());
+    std::printf("%ld surges, effect list %s (%zu templates)\n", count, effects.c_str(), list.size());
     std::printf("roll --json, whole command: %10.0f surges/s\n", count / command);
     std::printf("RollSurge alone:            %10.0f surges/s\n", count / core);
     std::printf("command / RollSurge time:   %10.2f\n", command / core);

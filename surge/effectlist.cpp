@@ -15,18 +15,22 @@
 bool TSurgeListReader::Feed(std::string_view bytes)
 {
     constexpr char CR = 13, LF = 10, CtrlZ = 26;
+    using TEnd = TSurgeLineObserver::TEnd;
     for (const char c : bytes) {
         if (Ended)
             return false;
         if (AfterCR) {
             AfterCR = false;
+            TellEnd(c == LF ? TEnd::CRLF : TEnd::CR);
             if (c == LF)
                 continue;
         }
         switch (c) {
         case CtrlZ:
-            if (InLine)
+            if (InLine) {
                 EndLine();
+                TellEnd(TEnd::None);
+            }
             Ended = true;
             return false;
         case CR:
@@ -35,6 +39,7 @@ bool TSurgeListReader::Feed(std::string_view bytes)
             break;
         case LF: // a lone LF ends a line as well: most files here are written so
             EndLine();
+            TellEnd(TEnd::LF);
             break;
         default:
             InLine = true;
@@ -48,13 +53,21 @@ bool TSurgeListReader::Feed(std::string_view bytes)
 
 void TSurgeListReader::Finish()
 {
-    if (!Ended && InLine)
+    if (AfterCR) {
+        AfterCR = false;
+        TellEnd(TSurgeLineObserver::TEnd::CR);
+    }
+    if (!Ended && InLine) {
         EndLine();
+        TellEnd(TSurgeLineObserver::TEnd::None);
+    }
     Ended = true;
 }
 
 void TSurgeListReader::EndLine()
 {
+    if (Observer)
+        Observer->LineRead(Line, Length);
     List.push_back(std::move(Line));
     Line.clear();
     Length = 0;
@@ -174,14 +187,9 @@ void LoadSurgeList(TSurgeList& list, const std::string& path)
     reader.Finish();
 }
 
-std::string ReadSurgeFile(const std::string& path)
+void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
-    std::string bytes;
-    ReadChunks(path, [] {}, [&](std::string_view chunk) {
-        bytes += chunk;
-        return true;
-    });
-    return bytes;
+    ReadChunks(path, [] {}, take);
 }
 
 // ---- Expansion -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "sheet.h"
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,20 @@ public:
 // filename", "Too many open files", "File access denied", "I/O error %d".
 std::string IoErrorMessage(int errorCode);
 
+// What a reader can tell about each line besides its template (the list
+// check listens; the loader does not).
+class TSurgeLineObserver {
+public:
+    enum class TEnd { None, CR, LF, CRLF }; // None: the file (or a Ctrl-Z) ended the line
+    virtual ~TSurgeLineObserver() = default;
+    // A line has ended: its template, and its length in characters without
+    // the line end.
+    virtual void LineRead(const std::string& templ, std::size_t length) = 0;
+    // How that line ended, told before the next line is read.  A CR's is
+    // known only with the byte after it.
+    virtual void LineEnded(TEnd end) = 0;
+};
+
 // Splits file bytes into templates as they arrive.  A line ends at CR, LF
 // or CR LF; the first Ctrl-Z ends the file; characters 1 to 5 of a line are
 // skipped and 6 to 260 kept.
@@ -29,7 +44,8 @@ public:
     static constexpr std::size_t Skipped = 5;
     static constexpr std::size_t Kept = 255;
 
-    explicit TSurgeListReader(TSurgeList& list) : List(list) {}
+    explicit TSurgeListReader(TSurgeList& list, TSurgeLineObserver* observer = nullptr)
+        : List(list), Observer(observer) {}
 
     // Takes the next bytes of the file; false once the end (Ctrl-Z) is seen.
     bool Feed(std::string_view bytes);
@@ -38,8 +54,14 @@ public:
 
 private:
     void EndLine();
+    void TellEnd(TSurgeLineObserver::TEnd end)
+    {
+        if (Observer)
+            Observer->LineEnded(end);
+    }
 
     TSurgeList& List;
+    TSurgeLineObserver* Observer;
     std::string Line;
     std::size_t Length = 0;   // characters of the current line so far
     bool InLine = false;      // a line has begun
@@ -55,8 +77,9 @@ TSurgeList ParseSurgeList(std::string_view bytes);
 // opened (the list is left as it was) or read (the list keeps what was read).
 void LoadSurgeList(TSurgeList& list, const std::string& path = "Surges.txt");
 
-// The whole file as bytes, with the same errors as LoadSurgeList.
-std::string ReadSurgeFile(const std::string& path);
+// Reads the file as LoadSurgeList does, handing `take` one chunk after the
+// other until the file ends or `take` returns false; the same errors.
+void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take);
 
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.

@@ -9,10 +9,25 @@
 namespace {
 
 constexpr std::array<std::string_view, 3> Placeholders = {"%target%", "%caster%", "%objects%"};
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// How many different findings are folded at most; past them a finding is
+// reported on every line, so that the memory stays bounded.
+constexpr std::size_t MaxAlike = 1000;
+// The reader's templates are dropped after this many bytes.
+constexpr std::size_t Slice = 16384;
 
 bool IsWordChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A byte that a terminal or the window takes as a control: C0 but tab, DEL,
+// and the bytes that Windows-1252 leaves undefined, which decode to C1.
+bool IsControl(unsigned char c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
+           c == 0x9D;
 }
 
 // The "%word%" tokens of a template, left to right, not overlapping.
@@ -34,106 +49,165 @@ std::vector<std::string_view> PercentWords(std::string_view t)
     return words;
 }
 
-struct TRawLine {
-    std::size_t Length;
-    enum End { None, CRLF, LF, CR } Ending;
-};
-
-const char* EndName(TRawLine::End end)
+const char* EndName(TSurgeLineObserver::TEnd end)
 {
     switch (end) {
-    case TRawLine::CRLF: return "CR LF";
-    case TRawLine::LF: return "LF";
-    case TRawLine::CR: return "CR";
+    case TSurgeLineObserver::TEnd::CRLF: return "CR LF";
+    case TSurgeLineObserver::TEnd::LF: return "LF";
+    case TSurgeLineObserver::TEnd::CR: return "CR";
     default: return "none";
     }
 }
 
-// The lines as the loader sees them, with their lengths and line ends.
-std::vector<TRawLine> RawLines(std::string_view bytes, bool& textAfterCtrlZ, std::size_t& ctrlZLine)
+std::string Hex(unsigned char c)
 {
-    std::vector<TRawLine> lines;
-    std::size_t i = 0;
-    textAfterCtrlZ = false;
-    ctrlZLine = 0;
-    while (i < bytes.size()) {
-        if (bytes[i] == 26) {
-            ctrlZLine = lines.size() + 1;
-            textAfterCtrlZ = bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), i) != std::string_view::npos;
-            return lines;
-        }
-        std::size_t j = i;
-        while (j < bytes.size() && bytes[j] != 13 && bytes[j] != 10 && bytes[j] != 26)
-            ++j;
-        TRawLine line{j - i, TRawLine::None};
-        if (j < bytes.size() && bytes[j] == 13) {
-            line.Ending = j + 1 < bytes.size() && bytes[j + 1] == 10 ? TRawLine::CRLF : TRawLine::CR;
-            j += line.Ending == TRawLine::CRLF ? 2 : 1;
-        } else if (j < bytes.size() && bytes[j] == 10) {
-            line.Ending = TRawLine::LF;
-            ++j;
-        } else if (j < bytes.size() && bytes[j] == 26) {
-            lines.push_back(line);
-            ctrlZLine = lines.size();
-            textAfterCtrlZ = bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), j) != std::string_view::npos;
-            return lines;
-        }
-        lines.push_back(line);
-        i = j;
-    }
-    return lines;
+    static const char Digits[] = "0123456789ABCDEF";
+    return {'0', 'x', Digits[c >> 4], Digits[c & 15]};
 }
 
 } // namespace
 
+TListCheck::TListCheck(TReport report) : Report(std::move(report)), Reader(Scratch, this) {}
+
+bool TListCheck::Feed(std::string_view bytes)
+{
+    if (Start.size() < ByteOrderMark.size()) {
+        Start += bytes.substr(0, ByteOrderMark.size() - Start.size());
+        if (Start == ByteOrderMark) // its bytes cannot end line 1, which is still open
+            Add(1, "the file starts with a UTF-8 byte order mark: its 3 bytes are 3 of the 5 characters "
+                   "skipped on this line");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (ReaderDone) {
+            EndOfText(bytes.substr(done));
+            break;
+        }
+        const std::string_view slice = bytes.substr(done, Slice);
+        if (Reader.Feed(slice)) {
+            done += slice.size();
+        } else {
+            // The reader stops at the first Ctrl-Z: on the line it ends, or
+            // on the next one if it begins a line.
+            ReaderDone = true;
+            CtrlZLine = Lines > 0 && NoneEndLine == Lines ? Lines : Lines + 1;
+            done += slice.find('\x1a') + 1;
+        }
+        Scratch.clear();
+    }
+    return !TextAfterEnd;
+}
+
+void TListCheck::EndOfText(std::string_view rest)
+{
+    if (TextAfterEnd || rest.find_first_not_of(std::string_view("\x1a\r\n", 3)) == std::string_view::npos)
+        return;
+    TextAfterEnd = true;
+    Add(CtrlZLine, "Ctrl-Z ends the file here; the lines after it are not loaded");
+}
+
+void TListCheck::Finish()
+{
+    if (Finished)
+        return;
+    Finished = true;
+    if (!ReaderDone)
+        Reader.Finish();
+    Scratch.clear();
+
+    std::vector<std::pair<const std::string*, const TAlike*>> folded;
+    for (const auto& [text, alike] : Alike)
+        if (alike.Count > ShownAlike)
+            folded.emplace_back(&text, &alike);
+    std::sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) { return a.second->Order < b.second->Order; });
+    for (const auto& [text, alike] : folded)
+        Report({alike->FirstFolded, *text, alike->Count - ShownAlike, alike->LastLine});
+}
+
+void TListCheck::Add(std::size_t line, std::string text)
+{
+    auto found = Alike.find(text);
+    if (found == Alike.end()) {
+        if (Alike.size() >= MaxAlike) {
+            Report({line, std::move(text)});
+            return;
+        }
+        found = Alike.emplace(text, TAlike{0, 0, 0, Alike.size()}).first;
+    }
+    TAlike& alike = found->second;
+    if (++alike.Count <= ShownAlike) {
+        Report({line, std::move(text)});
+        return;
+    }
+    if (alike.Count == ShownAlike + 1)
+        alike.FirstFolded = line;
+    alike.LastLine = line;
+}
+
+void TListCheck::LineRead(const std::string& t, std::size_t length)
+{
+    const std::size_t lineNo = ++Lines;
+    ++TemplateCount;
+    if (length > TSurgeListReader::Skipped + TSurgeListReader::Kept)
+        Add(lineNo, "line of " + std::to_string(length) + " characters is cut at 260");
+    else if (length <= TSurgeListReader::Skipped)
+        Add(lineNo, "line of " + std::to_string(length) + " characters gives an empty template");
+
+    std::vector<std::string_view> seen;
+    for (std::string_view word : PercentWords(t)) {
+        if (std::find(seen.begin(), seen.end(), word) != seen.end())
+            continue;
+        seen.push_back(word);
+        const auto known = std::find_if(Placeholders.begin(), Placeholders.end(), [&](std::string_view p) {
+            return p.size() == word.size() &&
+                   std::equal(p.begin(), p.end(), word.begin(), [](char a, char b) { return a == Lower(b); });
+        });
+        if (known == Placeholders.end())
+            Add(lineNo, std::string(word) + " is no placeholder and stays as written");
+        else if (word != *known)
+            Add(lineNo, std::string(word) + " is replaced like " + std::string(*known) +
+                            (*known == "%objects%" ? "" : ", but only the lower-case form counts for the Target line"));
+    }
+
+    std::string controls;
+    std::array<bool, 256> listed{};
+    std::size_t kinds = 0;
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        if (IsControl(u) && !listed[u]) {
+            listed[u] = true;
+            controls += (kinds++ ? ", " : "") + Hex(u);
+        }
+    }
+    if (kinds > 0)
+        Add(lineNo, std::string(kinds == 1 ? "control character " : "control characters ") + controls +
+                        " in the template, kept as they are");
+
+    if (t.find("%target%") == std::string::npos && t.find("%caster%") == std::string::npos)
+        ++SeeEffectCount;
+}
+
+void TListCheck::LineEnded(TEnd end)
+{
+    if (end == TEnd::None) {
+        NoneEndLine = Lines;
+        return;
+    }
+    if (FirstEnd == TEnd::None)
+        FirstEnd = end;
+    else if (end != FirstEnd && !MixedReported) {
+        Add(Lines, std::string("line ends in ") + EndName(end) + " where the lines before end in " + EndName(FirstEnd));
+        MixedReported = true;
+    }
+}
+
 TListReport CheckSurgeList(std::string_view bytes)
 {
     TListReport report;
-    const TSurgeList templates = ParseSurgeList(bytes);
-    bool textAfterCtrlZ = false;
-    std::size_t ctrlZLine = 0;
-    const std::vector<TRawLine> lines = RawLines(bytes, textAfterCtrlZ, ctrlZLine);
-    report.Templates = templates.size();
-
-    auto add = [&](std::size_t line, std::string text) { report.Findings.push_back({line, std::move(text)}); };
-    TRawLine::End firstEnd = TRawLine::None;
-    bool mixedReported = false;
-    for (std::size_t n = 0; n < templates.size() && n < lines.size(); ++n) {
-        const std::size_t lineNo = n + 1;
-        const TRawLine& raw = lines[n];
-        const std::string& t = templates[n];
-        if (raw.Length > TSurgeListReader::Skipped + TSurgeListReader::Kept)
-            add(lineNo, "line of " + std::to_string(raw.Length) + " characters is cut at 260");
-        else if (raw.Length <= TSurgeListReader::Skipped)
-            add(lineNo, "line of " + std::to_string(raw.Length) + " characters gives an empty template");
-
-        for (std::string_view word : PercentWords(t)) {
-            const auto known = std::find_if(Placeholders.begin(), Placeholders.end(), [&](std::string_view p) {
-                return p.size() == word.size() &&
-                       std::equal(p.begin(), p.end(), word.begin(), [](char a, char b) { return a == Lower(b); });
-            });
-            if (known == Placeholders.end())
-                add(lineNo, std::string(word) + " is no placeholder and stays as written");
-            else if (word != *known)
-                add(lineNo, std::string(word) + " is replaced like " + std::string(*known) +
-                                (*known == "%objects%" ? "" : ", but only the lower-case form counts for the Target line"));
-        }
-        if (t.find("%target%") == std::string::npos && t.find("%caster%") == std::string::npos)
-            ++report.SeeEffect;
-
-        if (raw.Ending != TRawLine::None) {
-            if (firstEnd == TRawLine::None)
-                firstEnd = raw.Ending;
-            else if (raw.Ending != firstEnd && !mixedReported) {
-                add(lineNo, std::string("line ends in ") + EndName(raw.Ending) + " where the lines before end in " +
-                                EndName(firstEnd));
-                mixedReported = true;
-            }
-        }
-    }
-    if (textAfterCtrlZ)
-        add(ctrlZLine, "Ctrl-Z ends the file here; the lines after it are not loaded");
-    std::stable_sort(report.Findings.begin(), report.Findings.end(),
-                     [](const TListFinding& a, const TListFinding& b) { return a.Line < b.Line; });
+    TListCheck check([&](const TListFinding& finding) { report.Findings.push_back(finding); });
+    check.Feed(bytes);
+    check.Finish();
+    report.Templates = check.Templates();
+    report.SeeEffect = check.SeeEffect();
     return report;
 }

@@ -1,21 +1,85 @@
 // Checks an effect list for what the loader will do that its author may not
 // expect: cut lines, empty templates, placeholders in other letter cases,
-// unknown %words%, text after a Ctrl-Z, mixed line ends.
+// unknown %words%, control characters, a byte order mark, text after a
+// Ctrl-Z, mixed line ends.
 #pragma once
 
+#include "effectlist.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct TListFinding {
     std::size_t Line; // 1-based
     std::string Text;
+    // 0 for a finding on one line.  Otherwise the same finding stands on
+    // this many more lines, from Line to LastLine, past the ones reported
+    // one by one.
+    std::size_t More = 0;
+    std::size_t LastLine = 0;
 };
 
+// Reads the list as it arrives and reports each finding as soon as its line
+// is read, in line order; the same finding past the first few lines is only
+// counted, and reported once at the end.  Its memory does not grow with the
+// file.
+class TListCheck : private TSurgeLineObserver {
+public:
+    using TReport = std::function<void(const TListFinding&)>;
+
+    // Findings on one line past this many are folded into one at the end.
+    static constexpr std::size_t ShownAlike = 10;
+
+    explicit TListCheck(TReport report);
+
+    // Takes the next bytes of the file; false once nothing after them can
+    // change the report.
+    bool Feed(std::string_view bytes);
+    // The end of the file: reports the folded findings.
+    void Finish();
+
+    // Whether the loader stops reading here (at the Ctrl-Z).
+    bool ReachedEnd() const { return ReaderDone; }
+    std::size_t Templates() const { return TemplateCount; }
+    std::size_t SeeEffect() const { return SeeEffectCount; } // templates that set the Target line to "See effect."
+
+private:
+    void LineRead(const std::string& templ, std::size_t length) override;
+    void LineEnded(TEnd end) override;
+    void Add(std::size_t line, std::string text);
+    void EndOfText(std::string_view rest);
+
+    struct TAlike {
+        std::size_t Count = 0;       // lines with this finding
+        std::size_t FirstFolded = 0; // line of the first one not shown
+        std::size_t LastLine = 0;
+        std::size_t Order = 0;       // when it was first seen
+    };
+
+    TReport Report;
+    TSurgeList Scratch; // the reader's templates, dropped after each chunk
+    TSurgeListReader Reader;
+    std::unordered_map<std::string, TAlike> Alike; // bounded: see Add
+    std::size_t TemplateCount = 0, SeeEffectCount = 0;
+    std::size_t Lines = 0;        // lines read so far
+    TEnd FirstEnd = TEnd::None;
+    std::size_t NoneEndLine = 0; // the last line that no line end ended
+    bool MixedReported = false;
+    std::string Start;            // the first bytes, for the byte order mark
+    bool ReaderDone = false;      // the reader saw the Ctrl-Z
+    bool TextAfterEnd = false;    // something other than line ends follows it
+    std::size_t CtrlZLine = 0;
+    bool Finished = false;
+};
+
+// All findings of a whole file image, with the counts (for tests and tools).
 struct TListReport {
     std::vector<TListFinding> Findings;
     std::size_t Templates = 0;
-    std::size_t SeeEffect = 0; // templates that set the Target line to "See effect."
+    std::size_t SeeEffect = 0;
 };
 
 TListReport CheckSurgeList(std::string_view bytes);

@@ -1,5 +1,6 @@
 #!/bin/bash
 # The command line against the built program, with no display at all.
+# QUILLOVAR_SANITIZE=1 (a sanitizer build) skips the memory limits.
 set -u
 program=$1
 fixtures=$2
@@ -12,6 +13,11 @@ unset XDG_DATA_HOME
 export HOME=$work/home XDG_DATA_DIRS=$work/no-lists
 failures=0
 
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
 # expect STATUS STDERR-PATTERN ARGS...: exit status and a piece of stderr.
 expect() {
     local status=$1 pattern=$2
@@ -19,11 +25,22 @@ expect() {
     "$program" "$@" >"$work/out" 2>"$work/err"
     local got=$?
     if [[ $got -ne $status ]] || { [[ -n $pattern ]] && ! grep -q -- "$pattern" "$work/err"; }; then
-        echo "FAIL: quillovar $* -> status $got (want $status), stderr:"; cat "$work/err"
-        failures=$((failures + 1))
+        fail "quillovar $* -> status $got (want $status), stderr:"; cat "$work/err"
     fi
 }
 
+# expect_out STDOUT-PATTERN ARGS...: status 0 and a piece of stdout.
+expect_out() {
+    local pattern=$1
+    shift
+    "$program" "$@" >"$work/out" 2>"$work/err"
+    local got=$?
+    if [[ $got -ne 0 ]] || ! grep -q -- "$pattern" "$work/out"; then
+        fail "quillovar $* -> status $got, no '$pattern' in stdout:"; head -5 "$work/out"; cat "$work/err"
+    fi
+}
+
+# ---- Usage and the basic commands ----------------------------------------
 expect 2 "Unknown option 'nope'" --nope
 expect 2 "unknown command 'dance'" dance
 expect 2 "invalid seed" --seed 99999999999
@@ -41,13 +58,150 @@ cp "$fixtures/Surges.txt" .
 first=$("$program" roll --seed 77 --count 30)
 second=$("$program" roll --seed 77 --count 30)
 if [[ "$first" != "$second" ]] || ! grep -q "The sky turns plaid.\|hiccups\|trade places" <<<"$first"; then
-    echo "FAIL: seeded rolls differ or ignore Surges.txt"; failures=$((failures + 1))
+    fail "seeded rolls differ or ignore Surges.txt"
 fi
 if [[ "$("$program" --version)" != "quillovar ${QUILLOVAR_VERSION:?the version comes from CTest}" ]]; then
-    echo "FAIL: --version"; failures=$((failures + 1))
+    fail "--version"
 fi
 lines=$("$program" roll --seed 1 --count 1000 --json | wc -l)
 if [[ $lines -ne 1000 ]]; then
-    echo "FAIL: --count 1000 --json printed $lines lines"; failures=$((failures + 1))
+    fail "--count 1000 --json printed $lines lines"
+fi
+
+# ---- Output that cannot be written ---------------------------------------
+# Every command, into a full device and into a closed stdout.
+while read -r -a args; do
+    "$program" "${args[@]}" >/dev/full 2>"$work/err"
+    status=$?
+    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
+        fail "quillovar ${args[*]} >/dev/full -> status $status:"; cat "$work/err"
+    fi
+    "$program" "${args[@]}" >&- 2>"$work/err"
+    status=$?
+    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
+        fail "quillovar ${args[*]} >&- -> status $status:"; cat "$work/err"
+    fi
+done <<EOF
+roll --count 5
+roll --count 5 --json
+check Surges.txt
+check $fixtures/findings.txt
+--help
+--help-all
+--version
+roll --help
+check --help-all
+EOF
+
+# A pipe closed early ends the run at once, with SIGPIPE ignored (as some
+# shells and services leave it) or not.  A run that went on would take
+# minutes: the timeout only keeps a fault from hanging the suite.
+(
+    trap '' PIPE
+    timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >"$work/out"
+    echo "${PIPESTATUS[0]}" >"$work/status"
+)
+if [[ $(cat "$work/status") -ne 1 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
+    ! grep -q "^Target: " "$work/out"; then
+    fail "roll into a closed pipe, SIGPIPE ignored -> status $(cat "$work/status"):"; cat "$work/err"
+fi
+timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >/dev/null
+status=${PIPESTATUS[0]}
+if [[ $status -ne 141 ]]; then # killed by SIGPIPE, as a filter is
+    fail "roll into a closed pipe -> status $status"; cat "$work/err"
+fi
+
+# ---- File names are bytes ------------------------------------------------
+name=$'caf\xe9.txt'
+cp "$fixtures/findings.txt" "$name"
+for locale in C.UTF-8 C; do
+    LC_ALL=$locale "$program" check "$name" >"$work/out" 2>"$work/err"
+    status=$?
+    if [[ $status -ne 1 ]] || ! head -n 1 "$work/out" | LC_ALL=C grep -q "^$name:2: %Target%"; then
+        fail "LC_ALL=$locale check \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
+    fi
+    LC_ALL=$locale "$program" roll --seed 5 --effects "$name" >"$work/out" 2>"$work/err"
+    status=$?
+    if [[ $status -ne 0 ]] || [[ -s "$work/err" ]]; then
+        fail "LC_ALL=$locale roll --effects \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
+    fi
+done
+
+# ---- Options before the command ------------------------------------------
+if [[ "$("$program" --seed 42 roll --count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
+    [[ "$("$program" --seed 42 roll)" == "$("$program" --seed 43 roll)" ]]; then
+    fail "--seed 42 roll is not roll --seed 42"
+fi
+expect 2 "invalid seed 'abc'" --seed abc roll
+expect 2 "version takes no command" -v roll
+expect 2 "-platform is an option of the window" -platform offscreen roll
+expect 2 "Unknown option 'seed'" --seed 1 check
+expect_out "Usage: quillovar roll \[options\]" --help roll
+expect_out "Usage: quillovar check \[options\] \[FILE\]" -h check
+
+# ---- --help-all, at every level ------------------------------------------
+expect_out "--platform <platformName\[:options\]>" --help-all
+expect_out "--platform <platformName\[:options\]>" roll --help-all
+expect_out "--platform <platformName\[:options\]>" check --help-all
+expect_out "Usage: quillovar roll \[options\]" roll --help-all
+expect_out "Copy ends each line with CR LF and roll with LF" roll --help
+
+# Qt's options of the window are taken: the window opens (and is ended by
+# the timeout) rather than the run stopping at "Unknown options".
+for options in "-platform offscreen" \
+    "--platform offscreen -display :5 -reverse -qwindowtitle Surges --seed 4 -style Fusion"; do
+    # shellcheck disable=SC2086
+    SDL_AUDIODRIVER=none timeout 4 "$program" $options >"$work/out" 2>"$work/err"
+    status=$?
+    if [[ $status -ne 124 ]] || grep -q "Unknown option" "$work/err"; then
+        fail "quillovar $options -> status $status (want the window, ended by the timeout):"; cat "$work/err"
+    fi
+done
+
+# ---- No display ----------------------------------------------------------
+expect 1 "the window needs a display, and there is none" 
+expect 1 "'quillovar roll' and 'quillovar check' work without one" --seed 5
+expect 1 "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland)" -platform xcb
+DISPLAY=/nonexistent/x:0 "$program" >"$work/out" 2>"$work/err"
+status=$?
+if [[ $status -ne 1 ]] || ! grep -q "^quillovar: the window cannot open: no display could be reached" "$work/err" ||
+    grep -q "Reinstalling" "$work/err"; then
+    fail "DISPLAY naming no display -> status $status:"; cat "$work/err"
+fi
+if [[ $("$program" 2>&1 >/dev/null | wc -l) -ne 1 ]]; then
+    fail "more than one line on stderr without a display"
+fi
+
+# ---- Terminal output -----------------------------------------------------
+# roll shows the list's control characters as \xNN on a terminal, and
+# writes them as they are into a pipe.
+cp "$fixtures/escapes.txt" escapes.txt
+script -qec "'$program' roll --seed 3 --count 200 --effects escapes.txt" /dev/null >"$work/tty" 2>&1
+"$program" roll --seed 3 --count 200 --effects escapes.txt >"$work/pipe"
+if ! grep -q 'bell \\x07 euro' "$work/tty" || grep -q $'\x07' "$work/tty"; then
+    fail "roll on a terminal shows a raw control character"; grep -a -m1 "bell" "$work/tty" | od -c | head -3
+fi
+if ! grep -q $'bell \x07 euro' "$work/pipe"; then
+    fail "roll into a pipe changed a control character"
+fi
+
+# ---- check on a hostile list, and memory that runs out --------------------
+# 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
+# folded; the old check held all 4.2 million and ran out of memory here.
+line=$(printf '%%a%%%.0s' {1..86})
+yes "$line" | head -n 50000 >hostile.txt
+if [[ ${QUILLOVAR_SANITIZE:-0} != 1 ]]; then
+    (ulimit -v 400000; "$program" check hostile.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
+    if [[ $(cat "$work/status") -ne 1 ]] || [[ $(wc -l <"$work/out") -ne 12 ]] ||
+        ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: %a% is no placeholder" "$work/out"; then
+        fail "check of a hostile list under ulimit -v 400000 -> status $(cat "$work/status"):"; cat "$work/err"
+    fi
+    # 16 million empty templates do not fit in 400 MB: a clear message and
+    # status 2, no abort.
+    head -c 16000000 /dev/zero | tr '\0' '\n' >empty-lines.txt
+    (ulimit -v 400000; "$program" roll --effects empty-lines.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
+    if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: out of memory" "$work/err"; then
+        fail "roll out of memory -> status $(cat "$work/status"):"; cat "$work/err"
+    fi
 fi
 exit $((failures > 0))

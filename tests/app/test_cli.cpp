@@ -1,6 +1,8 @@
 // The command line, in process.
 #include "CommandLine.h"
+#include "Platform.h"
 #include "Version.h"
+#include "dice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,22 +11,47 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <unistd.h>
+
 namespace {
 
 const QString Fixtures = QStringLiteral(QUILLOVAR_FIXTURES);
 
 struct TResult {
     TLaunch launch;
+    int status = -1; // of Run; -1 when the window opens
     QString out, err;
+    std::string outBytes, errBytes;
 };
 
-TResult Invoke(QStringList args)
+// Parses and runs the arguments (bytes, as the system gives them), output
+// collected; `terminal` makes stdout look like a terminal.
+TResult InvokeBytes(std::vector<std::string> args, bool terminal = false)
 {
     TResult result;
-    QTextStream out(&result.out), err(&result.err);
-    args.prepend(QStringLiteral("quillovar"));
-    result.launch = TCommandLine(out, err).Run(args);
+    TOutput out([&](std::string_view b) { result.outBytes += b; }, terminal);
+    TOutput err([&](std::string_view b) { result.errBytes += b; });
+    args.insert(args.begin(), "quillovar");
+    result.launch = TCommandLine::Parse(args);
+    if (!result.launch.OpenWindow())
+        result.status = TCommandLine(out, err).Run(result.launch);
+    result.out = QString::fromUtf8(result.outBytes);
+    result.err = QString::fromUtf8(result.errBytes);
     return result;
+}
+
+TResult Invoke(const QStringList& args, bool terminal = false)
+{
+    std::vector<std::string> bytes;
+    for (const QString& arg : args)
+        bytes.push_back(arg.toStdString());
+    return InvokeBytes(bytes, terminal);
 }
 
 struct UsageCase {
@@ -40,8 +67,8 @@ TEST_P(Usage, BadUsageIsReportedOnStderr)
 {
     const auto& c = GetParam();
     const TResult r = Invoke(c.args);
-    EXPECT_FALSE(r.launch.OpenWindow);
-    EXPECT_EQ(r.launch.ExitCode, c.status);
+    EXPECT_FALSE(r.launch.OpenWindow());
+    EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
@@ -67,48 +94,110 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, WindowOptions)
 {
     const TResult plain = Invoke({});
-    EXPECT_TRUE(plain.launch.OpenWindow);
+    EXPECT_TRUE(plain.launch.OpenWindow());
     EXPECT_FALSE(plain.launch.Seed);
     const TResult seeded = Invoke({"--seed", "4294967295"});
-    EXPECT_TRUE(seeded.launch.OpenWindow);
+    EXPECT_TRUE(seeded.launch.OpenWindow());
     EXPECT_EQ(seeded.launch.Seed, 4294967295u);
+    EXPECT_TRUE(Invoke({"--seed", "0"}).launch.OpenWindow());
+    EXPECT_FALSE(Invoke({"roll"}).launch.OpenWindow());
+    EXPECT_FALSE(Invoke({"--help"}).launch.OpenWindow());
+    EXPECT_FALSE(Invoke({"--seed", "x"}).launch.OpenWindow()) << "errors are reported without a display";
     const TResult named = Invoke({"--effects", "tonight.txt"});
-    EXPECT_TRUE(named.launch.OpenWindow);
+    EXPECT_TRUE(named.launch.OpenWindow());
     EXPECT_EQ(named.launch.Effects, "tonight.txt");
     EXPECT_FALSE(plain.launch.Effects);
-    EXPECT_TRUE(TCommandLine::OpensWindow({"quillovar", "--seed", "0"}));
-    EXPECT_TRUE(TCommandLine::OpensWindow({"quillovar", "--effects", "tonight.txt"}));
-    EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "roll"}));
-    EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "--help"}));
-    EXPECT_FALSE(TCommandLine::OpensWindow({"quillovar", "--seed", "x"})) << "errors are reported without a display";
 }
 
 TEST(CommandLine, HelpAndVersion)
 {
-    struct { QStringList args; const char* text; } cases[] = {
-        {{"--help"}, "roll    roll surges"},
-        {{"-h"}, "--seed <N>"},
-        {{"roll", "--help"}, "--count <K>"},
-        {{"check", "--help"}, "Exit status: 0 nothing to report"},
+    const char* qt = "--platform <platformName[:options]>";
+    struct { QStringList args; std::vector<const char*> texts; const char* absent; } cases[] = {
+        {{"--help"}, {"Usage: quillovar [options] [command]\n", "roll    roll surges"}, qt},
+        {{"-h"}, {"--seed <N>"}, qt},
+        {{"roll", "--help"}, {"Usage: quillovar roll [options]\n", "--count <K>", "Copy ends each line with CR LF and roll with LF"}, qt},
+        {{"check", "--help"}, {"Usage: quillovar check [options] [FILE]\n", "Exit status: 0 nothing to report"}, qt},
+        {{"--help-all"}, {"Usage: quillovar [options] [command]\n", "--seed <N>", qt, "--display <display>", "--style <style>"}, "Usage: quillovar roll"},
+        {{"roll", "--help-all"}, {"Usage: quillovar roll [options]\n", "--count <K>", qt, "'quillovar roll' takes none of them"}, "Target:"},
+        {{"check", "--help-all"}, {"Usage: quillovar check [options] [FILE]\n", qt}, "templates"},
+        {{"--version"}, {"quillovar " QUILLOVAR_VERSION "\n"}, "Usage"},
         // Both commands that read a list state where it is looked for.
-        {{"roll", "--help"}, "Surges.txt in the current folder"},
-        {{"check", "--help"}, "your own list, $XDG_DATA_HOME/quillovar/Surges.txt"},
-        {{"edit", "--help"}, "A list that is already there is never changed."},
-        {{"--version"}, "quillovar " QUILLOVAR_VERSION},
+        {{"roll", "--help"}, {"Surges.txt in the current folder"}, qt},
+        {{"check", "--help"}, {"your own list, $XDG_DATA_HOME/quillovar/Surges.txt"}, qt},
+        {{"edit", "--help"}, {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."}, qt},
+        // Before the command, as after it.
+        {{"--help", "roll"}, {"Usage: quillovar roll [options]\n"}, "Target:"},
+        {{"-h", "check", "nothing.txt"}, {"Usage: quillovar check [options] [FILE]\n"}, qt},
+        {{"--help-all", "check"}, {"Usage: quillovar check [options] [FILE]\n", qt}, "templates"},
     };
     for (const auto& c : cases) {
         const TResult r = Invoke(c.args);
-        EXPECT_EQ(r.launch.ExitCode, 0) << c.args.join(' ').toStdString();
-        EXPECT_FALSE(r.launch.OpenWindow);
-        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.text))) << r.out.toStdString();
-        EXPECT_TRUE(r.err.isEmpty());
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_FALSE(r.launch.OpenWindow());
+        for (const char* text : c.texts)
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << args << ": no '" << text << "' in\n" << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QString::fromUtf8(c.absent))) << args;
+        EXPECT_TRUE(r.out.startsWith("Usage: ") || c.args == QStringList{"--version"}) << args;
+        EXPECT_TRUE(r.err.isEmpty()) << args << ": " << r.err.toStdString();
     }
+}
+
+// An option before the command is applied as if written after it, or
+// refused; never dropped.
+TEST(CommandLine, OptionsBeforeTheCommand)
+{
+    const QString list = Fixtures + "/Surges.txt";
+    struct { QStringList before, after; } same[] = {
+        {{"--seed", "42", "roll", "--effects", list}, {"roll", "--seed", "42", "--effects", list}},
+        {{"--seed=42", "roll", "--count", "3", "--effects", list}, {"roll", "--count", "3", "--seed", "42", "--effects", list}},
+        {{"-seed", "7", "roll", "--json", "--effects", list}, {"roll", "--seed", "7", "--json", "--effects", list}},
+        {{"--seed", "1", "roll", "--seed", "2", "--effects", list}, {"roll", "--seed", "1", "--seed", "2", "--effects", list}},
+        {{"--seed", "9", "--", "roll", "--effects", list}, {"roll", "--seed", "9", "--effects", list}},
+    };
+    for (const auto& c : same) {
+        const TResult before = Invoke(c.before), after = Invoke(c.after);
+        EXPECT_EQ(before.status, 0) << before.err.toStdString();
+        EXPECT_EQ(before.out, after.out) << c.before.join(' ').toStdString();
+        EXPECT_TRUE(before.out.startsWith("Target: ") || before.out.startsWith("{\"target\""));
+    }
+    EXPECT_NE(Invoke({"--seed", "42", "roll", "--effects", list}).out, Invoke({"--seed", "43", "roll", "--effects", list}).out);
+
+    struct { QStringList args; const char* inErr; } refused[] = {
+        {{"--seed", "abc", "roll"}, "invalid seed 'abc'"},
+        {{"--seed", "5", "check", list}, "Unknown option 'seed'"},
+        {{"-v", "roll"}, "--version takes no command: 'roll'"},
+        {{"--version", "check"}, "--version takes no command"},
+        {{"-platform", "offscreen", "roll"}, "-platform is an option of the window, not of 'roll'"},
+        {{"-display", ":0", "check"}, "-display is an option of the window"},
+        {{"-n", "5", "roll"}, "Unknown option 'n'"},
+    };
+    for (const auto& c : refused) {
+        const TResult r = Invoke(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+// Qt's options of the window are taken, so that QApplication can use them.
+TEST(CommandLine, QtOptionsOpenTheWindow)
+{
+    const TResult r = Invoke({"-platform", "offscreen", "-display", ":3", "--seed", "8", "-qwindowgeometry",
+                              "100x100+0+0", "-reverse", "--style", "Fusion"});
+    ASSERT_TRUE(r.launch.OpenWindow()) << r.launch.Problem.toStdString();
+    EXPECT_EQ(r.launch.Platform, QStringLiteral("offscreen"));
+    EXPECT_TRUE(r.launch.Display);
+    EXPECT_EQ(r.launch.Seed, 8u);
+    const TResult plain = Invoke({});
+    EXPECT_FALSE(plain.launch.Platform);
+    EXPECT_FALSE(plain.launch.Display);
 }
 
 TEST(Roll, TextOutputOfASeededRoll)
 {
     const TResult r = Invoke({"roll", "--seed", "0", "--count", "2", "--effects", Fixtures + "/Surges.txt"});
-    EXPECT_EQ(r.launch.ExitCode, 0);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.toStdString(),
               "Target: Next rat talked to by Caster.\n"
@@ -127,7 +216,7 @@ TEST(Roll, TextOutputOfASeededRoll)
 TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
 {
     const TResult r = Invoke({"roll", "--seed", "12345", "--count", "50", "--json", "--effects", Fixtures + "/Surges.txt"});
-    ASSERT_EQ(r.launch.ExitCode, 0);
+    ASSERT_EQ(r.status, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 50);
     bool sawCrLf = false;
@@ -146,7 +235,7 @@ TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
 TEST(Roll, JsonEscapesWhatTheListHolds)
 {
     const TResult r = Invoke({"roll", "--seed", "3", "--count", "200", "--json", "--effects", Fixtures + "/escapes.txt"});
-    ASSERT_EQ(r.launch.ExitCode, 0);
+    ASSERT_EQ(r.status, 0);
     const QString expected = QString::fromUtf8("Quote \" slash \\ tab \t bell \x07 euro \u20ac end");
     int seen = 0;
     for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -161,7 +250,7 @@ TEST(Roll, JsonEscapesWhatTheListHolds)
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
     const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--json", "--dweomer", "--effects", Fixtures + "/Surges.txt"});
-    ASSERT_EQ(r.launch.ExitCode, 0);
+    ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("\"Normal\"") || r.out.contains("\"See effect\""));
 }
 
@@ -171,7 +260,7 @@ TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
     QDir::setCurrent(QDir::tempPath());
     const TResult r = Invoke({"roll", "--seed", "1"});
     QDir::setCurrent(old);
-    EXPECT_EQ(r.launch.ExitCode, 0);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "quillovar: Surges.txt: File not found.\n");
     EXPECT_TRUE(r.out.startsWith("Target: "));
 }
@@ -179,7 +268,7 @@ TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
 TEST(Roll, UnreadableEffectsFileEndsWithStatus2)
 {
     const TResult r = Invoke({"roll", "--effects", Fixtures + "/missing.txt"});
-    EXPECT_EQ(r.launch.ExitCode, 2);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.endsWith("missing.txt: File not found.\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
@@ -188,7 +277,7 @@ TEST(Check, ReportsOneOfEachFinding)
 {
     const QString file = Fixtures + "/findings.txt";
     const TResult r = Invoke({"check", file});
-    EXPECT_EQ(r.launch.ExitCode, 1);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.toStdString(),
               (file + ":2: %Target% is replaced like %target%, but only the lower-case form counts for the Target line\n" +
                file + ":3: %monster% is no placeholder and stays as written\n" +
@@ -202,13 +291,161 @@ TEST(Check, ReportsOneOfEachFinding)
 TEST(Check, CleanListAndUnreadableFile)
 {
     const TResult clean = Invoke({"check", Fixtures + "/Surges.txt"});
-    EXPECT_EQ(clean.launch.ExitCode, 0);
+    EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "3 templates, 1 of them set the Target line to \"See effect.\"\n");
     const TResult missing = Invoke({"check", Fixtures + "/missing.txt"});
-    EXPECT_EQ(missing.launch.ExitCode, 2);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.err.endsWith("File not found.\n"));
     const TResult folder = Invoke({"check", Fixtures});
-    EXPECT_EQ(folder.launch.ExitCode, 2);
+    EXPECT_EQ(folder.status, 2);
+}
+
+// Every command checks its writes: a failure ends it at once with status 1.
+TEST(Output, AFailedWriteEndsTheCommand)
+{
+    const QStringList commands[] = {
+        {"roll", "--count", "5"}, {"roll", "--json", "--count", "5"}, {"check", Fixtures + "/findings.txt"},
+        {"check", Fixtures + "/Surges.txt"}, {"--help"}, {"--help-all"}, {"--version"}, {"roll", "--help"},
+        {"check", "--help-all"},
+    };
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const QStringList& args : commands) {
+        std::vector<std::string> bytes{"quillovar"};
+        for (const QString& arg : args)
+            bytes.push_back(arg.toStdString());
+        std::string errors;
+        TOutput out(full), err([&](std::string_view b) { errors += b; });
+        const int status = TCommandLine(out, err).Run(TCommandLine::Parse(bytes));
+        EXPECT_EQ(status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
+    }
+    ::close(full);
+}
+
+TEST(Output, AClosedPipeEndsARollAtOnce)
+{
+    std::size_t taken = 0;
+    TOutput out([&](std::string_view b) {
+        taken += b.size();
+        if (taken > 100000)
+            throw EWriteError(EPIPE);
+    });
+    std::string errors;
+    TOutput err([&](std::string_view b) { errors += b; });
+    const int status = TCommandLine(out, err).Run(TCommandLine::Parse(
+        {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
+    EXPECT_LT(taken, 200000u) << "it went on writing after the failure";
+}
+
+TEST(Output, NoExceptionEscapesACommand)
+{
+    TOutput out([](std::string_view) { throw std::bad_alloc(); });
+    std::string errors;
+    TOutput err([&](std::string_view b) { errors += b; });
+    TCommandLine line(out, err);
+    EXPECT_EQ(line.Run(TCommandLine::Parse({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
+    EXPECT_EQ(errors, "quillovar: out of memory\n");
+}
+
+// A file name goes to open() as the bytes it came as, whatever they are.
+TEST(CommandLine, FileNamesAreBytes)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quillovar-bytes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string name = folder.string() + "/caf\xE9 \xFF\x01.txt";
+    std::filesystem::copy_file((Fixtures + "/findings.txt").toStdString(), name, std::filesystem::copy_options::overwrite_existing);
+
+    const TResult check = InvokeBytes({"check", name});
+    EXPECT_EQ(check.status, 1) << check.errBytes;
+    EXPECT_TRUE(check.outBytes.starts_with(name + ":2: %Target%")) << check.outBytes;
+    const TResult roll = InvokeBytes({"roll", "--seed", "1", "--effects", name});
+    EXPECT_EQ(roll.status, 0) << roll.errBytes;
+    const TResult missing = InvokeBytes({"roll", "--effects", name + "\xE9"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.errBytes, "quillovar: " + name + "\xE9: File not found.\n");
+    std::filesystem::remove_all(folder);
+}
+
+// On a terminal the text of roll shows control characters from the list as
+// \xNN; into a pipe or file it is byte for byte.
+TEST(Roll, ControlCharactersAreShownOnATerminal)
+{
+    const QStringList args{"roll", "--seed", "3", "--count", "200", "--effects", Fixtures + "/escapes.txt"};
+    const TResult terminal = Invoke(args, true), pipe = Invoke(args, false);
+    ASSERT_EQ(terminal.status, 0);
+    ASSERT_EQ(pipe.status, 0);
+    const std::string raw = "Quote \" slash \\ tab \t bell \x07 euro \xE2\x82\xAC end\n";
+    const std::string shown = "Quote \" slash \\ tab \t bell \\x07 euro \xE2\x82\xAC end\n";
+    EXPECT_NE(pipe.outBytes.find(raw), std::string::npos);
+    EXPECT_NE(terminal.outBytes.find(shown), std::string::npos);
+    EXPECT_EQ(terminal.outBytes.find('\x07'), std::string::npos);
+    EXPECT_EQ(pipe.outBytes.find("\\x07"), std::string::npos);
+    const TResult json = Invoke(QStringList(args) << "--json", true);
+    EXPECT_NE(json.outBytes.find("bell \\u0007 euro"), std::string::npos) << "JSON escapes as before";
+}
+
+// A finding on many lines is reported on the first ten, then counted.
+TEST(Check, FoldsARepeatedFinding)
+{
+    const std::string file = (QDir::tempPath() + "/quillovar-fold-" + QString::number(::getpid()) + ".txt").toStdString();
+    {
+        std::ofstream list(file, std::ios::binary);
+        list << "\xEF\xBB\xBF" "01 Fine %caster%\r\n";
+        for (int i = 2; i <= 40; ++i)
+            list << "0000 %a%%a% \x1b[2J\r\n";
+    }
+    const TResult r = InvokeBytes({"check", file});
+    std::string expected = file + ":1: the file starts with a UTF-8 byte order mark: its 3 bytes are 3 of the 5 "
+                                  "characters skipped on this line\n";
+    for (int i = 2; i <= 11; ++i)
+        expected += file + ":" + std::to_string(i) + ": %a% is no placeholder and stays as written\n" + file + ":" +
+                    std::to_string(i) + ": control character 0x1B in the template, kept as they are\n";
+    expected += file + ":12-40: the same on 29 more lines: %a% is no placeholder and stays as written\n" + file +
+                ":12-40: the same on 29 more lines: control character 0x1B in the template, kept as they are\n" +
+                "40 templates, 39 of them set the Target line to \"See effect.\"\n";
+    EXPECT_EQ(r.outBytes, expected);
+    EXPECT_EQ(r.status, 1);
+    std::remove(file.c_str());
+}
+
+// Without a display server the window is not tried.
+TEST(Platform, MissingDisplay)
+{
+    struct { const char *display, *wayland, *qpa; std::optional<QString> platform; bool displayOption, missing; } cases[] = {
+        {nullptr, nullptr, nullptr, std::nullopt, false, true},
+        {"", "", "", std::nullopt, false, true},
+        {nullptr, nullptr, "xcb", std::nullopt, false, true},
+        {nullptr, nullptr, "wayland;xcb", std::nullopt, false, true},
+        {nullptr, nullptr, "offscreen", std::nullopt, false, false},
+        {nullptr, nullptr, "xcb", QStringLiteral("offscreen"), false, false},
+        {nullptr, nullptr, "offscreen", QStringLiteral("xcb:nograb"), false, true},
+        {nullptr, nullptr, nullptr, std::nullopt, true, false},
+        {":0", nullptr, nullptr, std::nullopt, false, false},
+        {nullptr, "wayland-0", "wayland", std::nullopt, false, false},
+        {nullptr, nullptr, "vnc", std::nullopt, false, false},
+    };
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    QByteArray saved[3];
+    bool wasSet[3];
+    for (int i = 0; i < 3; ++i) {
+        wasSet[i] = qEnvironmentVariableIsSet(names[i]);
+        saved[i] = qgetenv(names[i]);
+    }
+    for (const auto& c : cases) {
+        const char* values[] = {c.display, c.wayland, c.qpa};
+        for (int i = 0; i < 3; ++i)
+            values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+        const auto missing = platform::MissingDisplay(c.platform, c.displayOption);
+        EXPECT_EQ(missing.has_value(), c.missing) << (c.qpa ? c.qpa : "-") << " " << c.platform.value_or("-").toStdString();
+        if (missing) {
+            EXPECT_NE(missing->find("'quillovar roll' and 'quillovar check' work without one"), std::string::npos);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        wasSet[i] ? ::setenv(names[i], saved[i].constData(), 1) : ::unsetenv(names[i]);
 }
 
 } // namespace

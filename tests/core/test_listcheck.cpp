@@ -13,19 +13,39 @@ struct CheckCase {
 
 class ListCheck : public testing::TestWithParam<CheckCase> {};
 
-TEST_P(ListCheck, ReportsWhatTheLoaderWillDo)
+// The findings as the case writes them: line and the start of the text.
+std::vector<std::pair<std::size_t, std::string>> Matched(const CheckCase& c, const std::vector<TListFinding>& findings)
 {
-    const auto& c = GetParam();
-    const TListReport report = CheckSurgeList(c.bytes);
     std::vector<std::pair<std::size_t, std::string>> got;
-    for (const auto& f : report.Findings) {
+    for (const auto& f : findings) {
         const auto it = std::find_if(c.findings.begin(), c.findings.end(),
                                      [&](const auto& e) { return e.first == f.Line && f.Text.starts_with(e.second); });
         got.emplace_back(f.Line, it != c.findings.end() ? it->second : f.Text);
     }
-    EXPECT_EQ(got, c.findings);
+    return got;
+}
+
+TEST_P(ListCheck, ReportsWhatTheLoaderWillDo)
+{
+    const auto& c = GetParam();
+    const TListReport report = CheckSurgeList(c.bytes);
+    EXPECT_EQ(Matched(c, report.Findings), c.findings);
     EXPECT_EQ(report.Templates, c.templates);
     EXPECT_EQ(report.SeeEffect, c.seeEffect);
+}
+
+TEST_P(ListCheck, ReportsTheSameWhateverTheChunking)
+{
+    const auto& c = GetParam();
+    std::vector<TListFinding> findings;
+    TListCheck check([&](const TListFinding& f) { findings.push_back(f); });
+    for (char b : c.bytes)
+        if (!check.Feed(std::string_view(&b, 1)))
+            break;
+    check.Finish();
+    EXPECT_EQ(Matched(c, findings), c.findings);
+    EXPECT_EQ(check.Templates(), c.templates);
+    EXPECT_EQ(check.SeeEffect(), c.seeEffect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,7 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ctrl_z_mid_line", "0001 A\x1a tail", {{1, "Ctrl-Z ends the file here"}}, 1, 1},
         CheckCase{"mixed_line_ends_reported_once", "0001 A\r\n0002 B\n0003 C\r0004 D\n",
                   {{2, "line ends in LF where the lines before end in CR LF"}}, 4, 4},
-        CheckCase{"lf_only_is_not_mixed", "0001 A\n0002 B\n", {}, 2, 2}),
+        CheckCase{"lf_only_is_not_mixed", "0001 A\n0002 B\n", {}, 2, 2},
+        CheckCase{"cr_then_ctrl_z", "0001 A\r\x1a" "0002 B", {{2, "Ctrl-Z ends the file here"}}, 1, 1},
+        CheckCase{"ctrl_z_then_line_ends_only", "0001 A\n\x1a\r\n\x1a\n", {}, 1, 1},
+        CheckCase{"byte_order_mark", "\xEF\xBB\xBF" "01 A\r\n0002 B\r\n",
+                  {{1, "the file starts with a UTF-8 byte order mark: its 3 bytes are 3 of the 5 characters"}}, 2, 2},
+        CheckCase{"byte_order_mark_only_at_the_start", "0001 \xEF\xBB\xBF\r\n", {}, 1, 1},
+        CheckCase{"control_characters", "0001 Bell\x07 tab\t esc\x1b[31m del\x7f c1\x9d\x07\r\n0002 Ok\r\n",
+                  {{1, "control characters 0x07, 0x1B, 0x7F, 0x9D in the template"}}, 2, 2},
+        CheckCase{"control_character_in_the_skipped_part_is_not_shown", "\x07" "001 A\r\n", {}, 1, 1},
+        CheckCase{"a_word_once_a_line", "0001 %a% %a%%a% %b%\r\n", {{1, "%a% is no placeholder"}, {1, "%b% is no"}}, 1, 1}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
+{
+    std::string bytes;
+    for (int i = 0; i < 50; ++i)
+        bytes += "0001 %a%%a%%a% %caster%\r\n";
+    bytes += "0051 " + std::string(300, 'x') + "\r\n0052 %a%\r\n";
+    const TListReport report = CheckSurgeList(bytes);
+    ASSERT_EQ(report.Findings.size(), TListCheck::ShownAlike + 2);
+    for (std::size_t i = 0; i < TListCheck::ShownAlike; ++i) {
+        EXPECT_EQ(report.Findings[i].Line, i + 1);
+        EXPECT_EQ(report.Findings[i].More, 0u);
+    }
+    const TListFinding& cut = report.Findings[TListCheck::ShownAlike];
+    EXPECT_EQ(cut.Line, 51u);
+    EXPECT_EQ(cut.Text, "line of 305 characters is cut at 260");
+    const TListFinding& folded = report.Findings.back();
+    EXPECT_EQ(folded.Text, "%a% is no placeholder and stays as written");
+    EXPECT_EQ(folded.Line, TListCheck::ShownAlike + 1);
+    EXPECT_EQ(folded.More, 51 - TListCheck::ShownAlike);
+    EXPECT_EQ(folded.LastLine, 52u);
+    EXPECT_EQ(report.Templates, 52u);
+}
 
 } // namespace
