@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "Placement.h"
 #include "Platform.h"
 #include "cues.h"
 #include "effectlist.h"
@@ -103,7 +104,7 @@ TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effects
     });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+        move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
 
     platform::Guarded([this] { FormCreate(this); });
     ShowSheet();
