@@ -1,6 +1,7 @@
 // Quillovar: rolls wild surges for the game master of a tabletop game.
 #include "CommandLine.h"
 #include "FrmMain.h"
+#include "Signals.h"
 #include "dice.h"
 #include "sndplay.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    EndOnSignals();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
     const TLaunch launch = TCommandLine(out, err).Run(QCoreApplication::arguments());

@@ -72,13 +72,6 @@ holds_click() {
     return 1
 }
 
-# all_silent FILE: no file, an empty one, or nothing but silence in it.
-all_silent() {
-    [ ! -s "$1" ] && return 0
-    od -An -v -tx1 "$1" | tr -s ' \n' '\n\n' | grep -v '^$' | sort -u | grep -qvxE '00|80' && return 1
-    return 0
-}
-
 device=$E2E_TMP/device.raw
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$device
 start_app "$work" --seed "$seed"
