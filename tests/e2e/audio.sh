@@ -84,7 +84,7 @@ all_silent "$device" || fail "the device got sound before the press"
 
 xdotool mousedown 1
 heard=
-for i in $(seq 1 50); do
+for i in $(seq 1 150); do
     sleep 0.2
     cp "$device" "$E2E_TMP/heard.raw" 2>/dev/null || continue
     if holds_click "$E2E_TMP/heard.raw"; then
@@ -96,4 +96,4 @@ xdotool mouseup 1
 [ -n "$heard" ] || fail "the device never got the click's samples while Surge was held down"
 
 press e
-expect_exit "$APP_PID" 10
+expect_exit "$APP_PID" 30

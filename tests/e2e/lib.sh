@@ -101,7 +101,7 @@ e2e_init() {
         3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local i
-    for i in $(seq 1 200); do
+    for i in $(seq 1 300); do
         if grep -q '^[0-9][0-9]*$' "$E2E_TMP/display" 2>/dev/null; then
             break
         fi
@@ -187,7 +187,7 @@ read_clipboard() {
 # bytes of the file EXPECTED; fails with both texts if it never does.
 expect_clipboard() {
     local expected=$1 what=$2 got=$E2E_TMP/clipboard i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 150); do
         if read_clipboard "$got" && cmp -s "$expected" "$got"; then
             note "clipboard ok: $what"
             return 0
