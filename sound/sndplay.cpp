@@ -224,7 +224,8 @@ bool convert(const Loaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm)
 
 // Holds the caller until the play `serial` has been heard to its end, has been
 // replaced or stopped, or the device stalls past a bound generous for the
-// sound's length.  Returns false only if the bound ran out or the device died.
+// sound's length.  Returns false only if the bound ran out, the device died or
+// SndInterrupt() cut the wait short.
 bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
     using Clock = std::chrono::steady_clock;
     State& s = state();
@@ -251,9 +252,10 @@ bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
             const Voice& v = s.voice;
             const bool over = v.serial != serial || (!v.playing && v.idleBuffers >= kDrainBuffers);
             SDL_UnlockAudioDevice(s.device);
-            if (over)
+            const bool cut = interrupted.load();
+            if (over && !cut)
                 return true;
-            if (interrupted.load() || Clock::now() >= deadline) {
+            if (cut || Clock::now() >= deadline) {
                 std::vector<Uint8> none;
                 replace(s, none, false);  // interrupted, or a stuck device: give up on this sound
                 return false;
