@@ -136,7 +136,7 @@ void TSpeedButton::paintEvent(QPaintEvent*)
     const bool down = isDown();
     if (down || (Hover && isEnabled())) {
         const QColor light(255, 255, 255), dark(128, 128, 128);
-        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QRect r = rect();  // right() and bottom() are the last column and row
         painter.setPen(down ? dark : light);
         painter.drawLine(r.topLeft(), r.topRight());
         painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -171,6 +171,13 @@ void TSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
+    // While a press holds the pointer, moves go on arriving after it has left
+    // the button, and no leave comes until the release.
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != Hover) {
+        Hover = over;
+        update();
+    }
     emit MouseMove(event->modifiers(), event->position().toPoint());
     QAbstractButton::mouseMoveEvent(event);
 }

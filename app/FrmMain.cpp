@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
 #include "effectlist.h"
@@ -100,7 +101,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
         prepareDice(Dice);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+        move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
 
     platform::Guarded([this] { FormCreate(this); });
     ShowSheet();

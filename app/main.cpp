@@ -3,6 +3,7 @@
 #include "FrmMain.h"
 #include "ListLookup.h"
 #include "Platform.h"
+#include "Signals.h"
 #include "Version.h"
 #include "dice.h"
 #include "sndplay.h"
@@ -35,6 +36,7 @@ int OpenWindow(int argc, char** argv, const TLaunch& launch)
     platform::ExitOnPlatformFailure(true);
     QApplication app(argc, argv); // takes Qt's own options out of argv
     platform::ExitOnPlatformFailure(false);
+    EndOnSignals();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
 

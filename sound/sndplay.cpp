@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -27,6 +28,11 @@ constexpr unsigned kDrainBuffers = 2;
 // of two; at 22050 Hz this is 512 frames, about 23 ms.
 constexpr int kMaxBufferFrames = 512;
 constexpr double kMaxBufferSeconds = 0.025;
+
+// Set by SndInterrupt(), perhaps from a signal handler, so it must be a plain
+// lock-free flag that needs no initialising at run time.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct Voice {
     std::vector<Uint8> pcm;       // the sound, in the device's format
@@ -59,6 +65,8 @@ void SDLCALL fill(void* userdata, Uint8* out, int len) {
     Voice& v = *static_cast<Voice*>(userdata);
     const std::size_t want = static_cast<std::size_t>(len);
     std::size_t done = 0;
+    if (interrupted.load(std::memory_order_relaxed))
+        v.playing = false;
     const bool wasPlaying = v.playing;
     while (v.playing && done < want) {
         const std::size_t n = std::min(want - done, v.pcm.size() - v.pos);
@@ -88,6 +96,7 @@ Uint16 bufferFramesFor(int frequency) {
 bool ensureSubsystem(State& s) {
     if (s.subsystem)
         return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // else SDL takes SIGINT and SIGTERM
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         s.failed = true;
         return false;
@@ -215,7 +224,8 @@ bool convert(const Loaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm)
 
 // Holds the caller until the play `serial` has been heard to its end, has been
 // replaced or stopped, or the device stalls past a bound generous for the
-// sound's length.  Returns false only if the bound ran out or the device died.
+// sound's length.  Returns false only if the bound ran out, the device died or
+// SndInterrupt() cut the wait short.
 bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
     using Clock = std::chrono::steady_clock;
     State& s = state();
@@ -242,11 +252,12 @@ bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
             const Voice& v = s.voice;
             const bool over = v.serial != serial || (!v.playing && v.idleBuffers >= kDrainBuffers);
             SDL_UnlockAudioDevice(s.device);
-            if (over)
+            const bool cut = interrupted.load();
+            if (over && !cut)
                 return true;
-            if (Clock::now() >= deadline) {
+            if (cut || Clock::now() >= deadline) {
                 std::vector<Uint8> none;
-                replace(s, none, false);  // a stuck device: give up on this sound
+                replace(s, none, false);  // interrupted, or a stuck device: give up on this sound
                 return false;
             }
         }
@@ -267,7 +278,7 @@ bool play(const void* image, std::size_t size, unsigned flags) {
             replace(s, pcm, false);
             return true;
         }
-        if (s.failed)
+        if (s.failed || interrupted.load())
             return false;
         if ((flags & SND_NOSTOP) != 0 && isPlaying(s))
             return false;
@@ -306,9 +317,14 @@ void SndShutdown() noexcept {
             s.subsystem = false;
         }
         s.failed = false;
+        interrupted.store(false);
         ++s.lastSerial;
     } catch (...) {
     }
+}
+
+void SndInterrupt() noexcept {
+    interrupted.store(true);
 }
 
 bool SndGetDeviceFormat(SndDeviceFormat& out) noexcept {

@@ -6,7 +6,8 @@
 //
 // None of these functions throws, prints or shows anything; failure is
 // reported through the return value alone.  They may be called from any
-// thread, and in processes without a display or a GUI.
+// thread, and in processes without a display or a GUI.  SDL is told to leave
+// the program's signals alone: SIGINT and SIGTERM stay the program's own.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,12 @@ bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept;
 // A later SndPlaySound starts afresh: it opens the device again, and tries
 // again even if opening it had failed before.  Call once at program end.
 void SndShutdown() noexcept;
+
+// For a program on its way out, and safe to call from a signal handler: the
+// sound stops within one device buffer, a synchronous play that waits for
+// its end returns false at once, and every later play fails at once, until
+// SndShutdown().
+void SndInterrupt() noexcept;
 
 // The format of the open audio device, for diagnostics and tests.
 struct SndDeviceFormat {

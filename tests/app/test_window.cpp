@@ -1,6 +1,7 @@
 // The main window, offscreen: its controls, keys, mouse cue, commands, the
 // error box and the drawing of label texts.
 #include "FrmMain.h"
+#include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
 #include "dice.h"
@@ -79,6 +80,13 @@ void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A move with the buttons in `held` down.
+void Move(QWidget* widget, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -210,6 +218,125 @@ private slots:
         }
     }
 
+    void windowPlace_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("at");
+        const QRect big(0, 0, 1280, 1024);
+        QTest::newRow("fits: centred") << big << big << QPoint(295, 344);
+        QTest::newRow("fits, odd sizes: centred as the rectangles' centres round")
+            << QRect(0, 0, 1281, 1025) << QRect(0, 0, 1281, 1025) << QPoint(296, 345);
+        QTest::newRow("fits exactly") << QRect(0, 0, 690, 335) << QRect(0, 0, 690, 335) << QPoint(0, 0);
+        QTest::newRow("too narrow: left edge on the screen's")
+            << QRect(0, 0, 640, 480) << QRect(0, 0, 640, 480) << QPoint(0, 72);
+        QTest::newRow("too low: top edge on the screen's")
+            << QRect(0, 0, 1280, 300) << QRect(0, 0, 1280, 300) << QPoint(295, 0);
+        QTest::newRow("too small both ways") << QRect(0, 0, 320, 200) << QRect(0, 0, 320, 200) << QPoint(0, 0);
+        QTest::newRow("a panel at the top pushes it down")
+            << QRect(0, 0, 800, 400) << QRect(0, 40, 800, 360) << QPoint(55, 40);
+        QTest::newRow("a panel at the bottom pushes it up")
+            << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 350) << QPoint(167, 15);
+        QTest::newRow("a panel it clears leaves it centred")
+            << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 370) << QPoint(167, 32);
+        QTest::newRow("too narrow beside a panel on the left")
+            << QRect(0, 0, 640, 480) << QRect(48, 0, 592, 480) << QPoint(48, 72);
+        QTest::newRow("too low above a panel: top edge on the area's")
+            << QRect(0, 0, 1280, 320) << QRect(0, 24, 1280, 296) << QPoint(295, 24);
+        QTest::newRow("a second screen: centred on it")
+            << QRect(1280, 0, 1024, 768) << QRect(1280, 0, 1024, 768) << QPoint(1447, 216);
+        QTest::newRow("a narrow second screen: its left edge")
+            << QRect(1280, 100, 640, 480) << QRect(1280, 100, 640, 480) << QPoint(1280, 172);
+        QTest::newRow("a screen left of the first") << QRect(-640, 0, 640, 480) << QRect(-640, 0, 640, 480)
+                                                    << QPoint(-640, 72);
+    }
+
+    void windowPlace()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, at);
+        const QSize size(690, 335);
+        QCOMPARE(WindowPlace(size, screen, available), at);
+        // Wherever it can be, the window lies wholly inside the free area.
+        const QRect placed(at, size);
+        if (size.width() <= available.width())
+            QVERIFY(placed.left() >= available.left() && placed.right() <= available.right());
+        if (size.height() <= available.height())
+            QVERIFY(placed.top() >= available.top() && placed.bottom() <= available.bottom());
+    }
+
+    void speedButtonEdges_data()
+    {
+        // e: the pointer enters, l: it leaves, p: left press, r: release,
+        // o: a move off the button and i: one back on, with the button held,
+        // u: release off the button.
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("edge");
+        QTest::newRow("at rest") << "" << "none";
+        QTest::newRow("pointer over it") << "e" << "raised";
+        QTest::newRow("pointer gone") << "el" << "none";
+        QTest::newRow("held down") << "ep" << "sunken";
+        QTest::newRow("released over it") << "epr" << "raised";
+        QTest::newRow("pressed, then dragged off") << "epo" << "none";
+        QTest::newRow("dragged off and back on") << "epoi" << "sunken";
+        QTest::newRow("dragged off and released") << "epou" << "none";
+    }
+
+    void speedButtonEdges()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, edge);
+        TSpeedButton button("Button", QRect(0, 0, 113, 33), "&Exit", nullptr);
+        const int w = button.width(), h = button.height();
+        const QPoint inside(20, 10), outside(w + 30, h / 2);
+        for (const QChar e : events) {
+            switch (e.toLatin1()) {
+            case 'e': {
+                QEnterEvent enter(inside, inside, button.mapToGlobal(inside));
+                QApplication::sendEvent(&button, &enter);
+                break;
+            }
+            case 'l': {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(&button, &leave);
+                break;
+            }
+            case 'p': Send(&button, QEvent::MouseButtonPress, Qt::LeftButton, inside); break;
+            case 'r': Send(&button, QEvent::MouseButtonRelease, Qt::LeftButton, inside); break;
+            case 'u': Send(&button, QEvent::MouseButtonRelease, Qt::LeftButton, outside); break;
+            case 'o': Move(&button, outside, Qt::LeftButton); break;
+            case 'i': Move(&button, inside, Qt::LeftButton); break;
+            }
+        }
+        const QColor black(Qt::black), light(255, 255, 255), dark(128, 128, 128);
+        const QColor topLeft = edge == "raised" ? light : edge == "sunken" ? dark : black;
+        const QColor bottomRight = edge == "raised" ? dark : edge == "sunken" ? light : black;
+        const QImage image = Render(&button);
+        // The edge runs along the outermost pixels, the last column and row too,
+        // and nothing is drawn one pixel inside them.
+        const struct {
+            const char* where;
+            QPoint at;
+            QColor colour;
+        } pixels[] = {
+            {"top row", {w / 2, 0}, topLeft},
+            {"left column", {0, h / 2}, topLeft},
+            {"bottom row", {w / 2, h - 1}, bottomRight},
+            {"right column", {w - 1, h / 2}, bottomRight},
+            {"bottom right corner", {w - 1, h - 1}, bottomRight},
+            {"inside the bottom row", {w / 2, h - 2}, black},
+            {"inside the right column", {w - 2, h / 2}, black},
+        };
+        for (const auto& p : pixels)
+            QVERIFY2(QColor(image.pixel(p.at)) == p.colour,
+                     qPrintable(QStringLiteral("%1 at %2,%3 is %4, not %5")
+                                    .arg(p.where)
+                                    .arg(p.at.x())
+                                    .arg(p.at.y())
+                                    .arg(QColor(image.pixel(p.at)).name(), p.colour.name())));
+    }
+
     void startTextsWhenTheListIsMissing()
     {
         TFolder folder(TFolder::None());
@@ -329,7 +456,9 @@ private slots:
             else
                 QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
         });
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        // Only a loop that Exit failed to end meets this; it stays well clear of
+        // a loaded machine's slowest run.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 

@@ -72,13 +72,6 @@ holds_click() {
     return 1
 }
 
-# all_silent FILE: no file, an empty one, or nothing but silence in it.
-all_silent() {
-    [ ! -s "$1" ] && return 0
-    od -An -v -tx1 "$1" | tr -s ' \n' '\n\n' | grep -v '^$' | sort -u | grep -qvxE '00|80' && return 1
-    return 0
-}
-
 device=$E2E_TMP/device.raw
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$device
 start_app "$work" --seed "$seed"
@@ -91,7 +84,7 @@ all_silent "$device" || fail "the device got sound before the press"
 
 xdotool mousedown 1
 heard=
-for i in $(seq 1 50); do
+for i in $(seq 1 150); do
     sleep 0.2
     cp "$device" "$E2E_TMP/heard.raw" 2>/dev/null || continue
     if holds_click "$E2E_TMP/heard.raw"; then
@@ -103,4 +96,4 @@ xdotool mouseup 1
 [ -n "$heard" ] || fail "the device never got the click's samples while Surge was held down"
 
 press e
-expect_exit "$APP_PID" 10
+expect_exit "$APP_PID" 30

@@ -60,4 +60,4 @@ click_in "$WIN" $E2E_AT_SURGE
 copy_and_expect "$E2E_TMP/expected5" "a click on Surge"
 
 press e
-expect_exit "$APP_PID" 10
+expect_exit "$APP_PID" 30

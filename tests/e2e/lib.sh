@@ -37,14 +37,26 @@ note() {
     echo "-- $*"
 }
 
+# still_running PID: true while a job of this shell with that id runs (the id
+# of a program that ended and was reaped may be reused).
+still_running() {
+    [[ " $(jobs -pr | tr "\n" " ") " == *" $1 "* ]]
+}
+
 e2e_cleanup() {
-    local pid running
-    # Only what still runs: the id of a program that ended may be reused.
+    local pid running i
     running=" $(jobs -pr | tr "\n" " ") "
     for pid in "${E2E_PIDS[@]}"; do
         [[ $running == *" $pid "* ]] && kill "$pid" 2>/dev/null
     done
+    # A program that outlives SIGTERM for long (the fault signals.sh looks for)
+    # is killed, so that a failing test still ends.
     for pid in "${E2E_PIDS[@]}"; do
+        for i in $(seq 1 100); do
+            still_running "$pid" || break
+            sleep 0.1
+        done
+        still_running "$pid" && kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     if [ -n "$E2E_XVFB_PID" ] && [[ $running == *" $E2E_XVFB_PID "* ]]; then
@@ -91,7 +103,7 @@ e2e_init() {
         3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local i
-    for i in $(seq 1 200); do
+    for i in $(seq 1 300); do
         if grep -q '^[0-9][0-9]*$' "$E2E_TMP/display" 2>/dev/null; then
             break
         fi
@@ -117,11 +129,13 @@ forget() {
 }
 
 # start_app FOLDER ARGS...: starts the program in FOLDER; its id goes to
-# $APP_PID, its output to $E2E_TMP/app.out and app.err.
+# $APP_PID, its output to $E2E_TMP/app.out and app.err. It starts with SIGINT
+# and SIGTERM at their default action, as from a terminal (a script's
+# background job would otherwise have SIGINT ignored).
 start_app() {
     local folder=$1
     shift
-    (cd "$folder" && exec "$QUILLOVAR" "$@") >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+    (cd "$folder" && exec env --default-signal=INT,TERM "$QUILLOVAR" "$@") >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
 }
@@ -175,7 +189,7 @@ read_clipboard() {
 # bytes of the file EXPECTED; fails with both texts if it never does.
 expect_clipboard() {
     local expected=$1 what=$2 got=$E2E_TMP/clipboard i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 150); do
         if read_clipboard "$got" && cmp -s "$expected" "$got"; then
             note "clipboard ok: $what"
             return 0
@@ -210,10 +224,10 @@ sheet_line() {
     sed -n "s/^$2: \(.*\)\r\$/\1/p" "$1"
 }
 
-# expect_exit PID SECONDS: waits for the program to end; fails unless it ends
-# with status 0 in time.
+# expect_exit PID SECONDS [STATUS]: waits for the program to end; fails unless
+# it ends in time with STATUS (0 if not given; 128 + N for death by signal N).
 expect_exit() {
-    local pid=$1 i status
+    local pid=$1 want=${3:-0} i status
     for i in $(seq 1 $(($2 * 10))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -222,8 +236,16 @@ expect_exit() {
     wait "$pid"
     status=$?
     forget "$pid"
-    [ "$status" -eq 0 ] || { cat "$E2E_TMP/app.err" >&2; fail "the program ended with status $status"; }
-    note "ended with status 0"
+    [ "$status" -eq "$want" ] || { cat "$E2E_TMP/app.err" >&2; fail "the program ended with status $status, not $want"; }
+    note "ended with status $status"
+}
+
+# all_silent FILE: no file, an empty one, or nothing but silence in it (bytes
+# 00 and 80, the silence of signed and unsigned samples).
+all_silent() {
+    [ ! -s "$1" ] && return 0
+    od -An -v -tx1 "$1" | tr -s ' \n' '\n\n' | grep -v '^$' | sort -u | grep -qvxE '00|80' && return 1
+    return 0
 }
 
 # shot FILE: the whole screen as a PNG.

@@ -37,7 +37,7 @@ read -r bw bh bx by < <(xdotool getwindowgeometry --shell "$box" |
     awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} /^X/{x=$2} /^Y/{y=$2} END{print w, h, x, y}')
 png=$E2E_TMP/box.png
 red=0
-for i in $(seq 1 50); do
+for i in $(seq 1 150); do
     shot "$png"
     red=$(convert "$png" -crop "${bw}x$bh+$bx+$by" +repage -fx 'r>0.7 && g<0.3 && b<0.3' \
         -format '%[fx:round(mean*w*h)]' info:)
@@ -63,4 +63,4 @@ click_in "$WIN" $E2E_AT_DWEOMER
 copy_and_expect "$E2E_TMP/expected3" "a click on Dweomer"
 
 click_in "$WIN" $E2E_AT_EXIT
-expect_exit "$APP_PID" 10
+expect_exit "$APP_PID" 30

@@ -41,7 +41,7 @@ note "borderless, titled, fixed size"
 # The picture. Wait until the band is painted, then read the pixels from one
 # screenshot; the points are in window coordinates.
 png=$E2E_TMP/screen.png
-for i in $(seq 1 50); do
+for i in $(seq 1 150); do
     shot "$png"
     [ "$(pixel "$png" $((x + 300)) $((y + 80)))" = FF8000 ] && break
     sleep 0.2
@@ -81,4 +81,4 @@ white_in() {
 note "pixels ok"
 
 press e
-expect_exit "$APP_PID" 10
+expect_exit "$APP_PID" 30

@@ -19,9 +19,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +114,33 @@ protected:
         if (!HasFailure())
             std::remove(path_.c_str());
     }
+
+    // How many bytes the device has been fed at least: the driver writes its
+    // file through a buffer, so the file lags behind by up to that buffer.
+    std::uintmax_t FedAtLeast() const {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path_, error);
+        return error ? 0 : size;
+    }
+
+    // Waits, on the device's own pace rather than a fixed time, until it has
+    // been fed at least `bytes` bytes.  The bound is for a device that has
+    // stopped; a loaded machine is far inside it.
+    void WaitUntilFed(std::uintmax_t bytes) {
+        const auto start = std::chrono::steady_clock::now();
+        while (FedAtLeast() < bytes) {
+            if (SecondsSince(start) > 30.0) {
+                ADD_FAILURE() << "the device took no more than " << FedAtLeast() << " of " << bytes << " bytes in 30 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Waits until the device has surely been fed more after this call: the
+    // file grows by more than the driver's buffer (a few KiB) holds.
+    void WaitUntilFedMore() { WaitUntilFed(FedAtLeast() + kWriteSlack); }
+    static constexpr std::uintmax_t kWriteSlack = 16384;
 
     // Closes the device (which flushes the file) and returns all it was fed.
     Bytes Recorded() {

@@ -23,6 +23,10 @@ std::size_t MatchLength(const Bytes& file, std::size_t at, const Bytes& sound) {
 
 Bytes Head(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.size()))); }
 
+// The bytes of `frames` frames, and of one device buffer, on the open device.
+std::size_t FrameBytes(const SndDeviceFormat& f) { return static_cast<std::size_t>(SDL_AUDIO_BITSIZE(f.format) / 8 * f.channels); }
+std::size_t BufferBytes(const SndDeviceFormat& f) { return static_cast<std::size_t>(f.bufferFrames) * FrameBytes(f); }
+
 }  // namespace
 
 class SoundCall : public DiskAudio {};
@@ -72,10 +76,8 @@ TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength) {
 }
 
 TEST_F(SoundCall, AsynchronousPlayReturnsAtOnce) {
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
-    EXPECT_LT(SecondsSince(start), 1.0);
-    EXPECT_TRUE(SomethingPlays());
+    EXPECT_TRUE(SomethingPlays()) << "the call returned while the roar plays";
 }
 
 TEST_F(SoundCall, RoarCutsAClickShort) {
@@ -100,9 +102,11 @@ TEST_F(SoundCall, RoarCutsAClickShort) {
 
 TEST_F(SoundCall, LoopRepeatsUntilStopped) {
     ASSERT_TRUE(Play(Click(), SND_ASYNC | SND_LOOP));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(SndGetDeviceFormat(format_));
+    // The device's first buffers, then four rounds, before the stop.
+    WaitUntilFed(2 * BufferBytes(format_) + 4 * Expected(Click()).size());
     EXPECT_TRUE(StopSound());
-    std::this_thread::sleep_for(100ms);
+    WaitUntilFedMore();
     const Bytes file = Recorded();
     const Bytes click = Expected(Click());
 
@@ -122,10 +126,11 @@ TEST_F(SoundCall, LoopRepeatsUntilStopped) {
 
 TEST_F(SoundCall, StopSilences) {
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(SndGetDeviceFormat(format_));
+    WaitUntilFed(2 * BufferBytes(format_) + 2048);  // the first 2048 bytes of the roar, at least
     EXPECT_TRUE(StopSound());
     EXPECT_FALSE(SomethingPlays());
-    std::this_thread::sleep_for(100ms);
+    WaitUntilFedMore();
     const Bytes file = Recorded();
     const Bytes roar = Expected(Roar());
 
@@ -151,7 +156,7 @@ TEST_F(SoundCall, NoStopLeavesThePlayingSoundAndFails) {
     // and the first knock after it is let in.
     const auto start = std::chrono::steady_clock::now();
     int refused = 0;
-    while (!Play(Click(), SND_SYNC | SND_NOSTOP) && SecondsSince(start) < 10.0) {
+    while (!Play(Click(), SND_SYNC | SND_NOSTOP) && SecondsSince(start) < 30.0) {
         ++refused;
         std::this_thread::sleep_for(50ms);
     }
@@ -166,6 +171,43 @@ TEST_F(SoundCall, NoStopLeavesThePlayingSoundAndFails) {
     ASSERT_NE(c, npos) << "the click played after the roar";
     EXPECT_TRUE(AllAre(file, r + roar.size(), c, Silence()));
     EXPECT_EQ(Find(file, Head(click, 64)), c) << "the click played once";
+}
+
+// A program on its way out interrupts the sound layer, perhaps from a signal
+// handler while its one thread waits for a roar.
+TEST_F(SoundCall, InterruptEndsAWaitedForSoundAndRefusesPlaysUntilShutdown) {
+    std::thread handler([this] {
+        WaitUntilFed(8192);  // well into the roar
+        SndInterrupt();
+    });
+    EXPECT_FALSE(Play(Roar(), SND_SYNC)) << "the wait ended, the roar unfinished";
+    handler.join();
+    EXPECT_FALSE(Play(Click(), SND_ASYNC));
+    EXPECT_FALSE(Play(Click(), SND_SYNC));
+    EXPECT_FALSE(Play(Click(), SND_ASYNC | SND_LOOP));
+    EXPECT_TRUE(StopSound()) << "stopping still succeeds";
+    const Bytes file = Recorded();
+    const Bytes roar = Expected(Roar());
+
+    const std::size_t at = Find(file, Head(roar, 2048));
+    ASSERT_NE(at, npos);
+    const std::size_t heard = MatchLength(file, at, roar);
+    EXPECT_LT(heard, roar.size()) << "the roar was cut";
+    EXPECT_TRUE(AllAre(file, at + heard, file.size(), Silence())) << "and nothing played after it";
+
+    EXPECT_TRUE(Play(Click(), SND_SYNC)) << "after SndShutdown the sound plays again";
+}
+
+TEST_F(SoundCall, InterruptSilencesALoopNobodyWaitsFor) {
+    ASSERT_TRUE(Play(Click(), SND_ASYNC | SND_LOOP));
+    WaitUntilFed(8192);
+    SndInterrupt();
+    WaitUntilFedMore();
+    const Bytes file = Recorded();
+    const Bytes click = Expected(Click());
+    ASSERT_NE(Find(file, click), npos) << "the loop played";
+    ASSERT_GT(file.size(), 4096u);
+    EXPECT_TRUE(AllAre(file, file.size() - 4096, file.size(), Silence())) << "and went silent";
 }
 
 TEST_F(SoundCall, UnreadableImagesFailAndLeaveTheSoundSystemWorking) {
