@@ -106,7 +106,10 @@ TUserList MakeUserList(const TListEnvironment& env)
     }
     std::string bytes;
     try {
-        bytes = ReadSurgeFile(shipped.Path);
+        ReadSurgeFile(shipped.Path, [&](std::string_view chunk) {
+            bytes += chunk;
+            return true;
+        });
     } catch (const EInOutError& e) {
         list.Error = "cannot copy the shipped list " + shipped.Path + ": " + e.what();
         return list;
