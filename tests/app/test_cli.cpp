@@ -1,8 +1,7 @@
 // The command line, in process.
 #include "CommandLine.h"
-#include "Platform.h"
+#include "Display.h"
 #include "Version.h"
-#include "dice.h"
 
 #include <QCoreApplication>
 #include <QDir>
