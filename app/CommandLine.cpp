@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "EditList.h"
-#include "Platform.h"
+#include "Text.h"
 #include "Version.h"
 #include "dice.h"
 #include "effectlist.h"

@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
-#include "Platform.h"
+#include "Display.h"
 #include "Signals.h"
 #include "Version.h"
 #include "dice.h"

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     platform::SetErrorBoxHook([](const QString&, const QString& text) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     });
-    TMain window(QString(), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
+    TMain window(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
     window.show();
     QApplication::processEvents();
 

@@ -56,7 +56,7 @@ int Child(int argc, char** argv, bool mainWindow)
     std::unique_ptr<QWidget> window;
     if (mainWindow) {
         // Seed 4: a first surge without a roar.
-        window = std::make_unique<TMain>(QString(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
+        window = std::make_unique<TMain>(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
     } else {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setFixedSize(690, 335);

@@ -1,13 +1,14 @@
 // The command line, in process.
 #include "CommandLine.h"
-#include "Platform.h"
+#include "Display.h"
 #include "Version.h"
-#include "dice.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +56,42 @@ TResult Invoke(const QStringList& args, bool terminal = false)
         bytes.push_back(arg.toStdString());
     return InvokeBytes(bytes, terminal);
 }
+
+// No effect list anywhere a command looks for one: the current folder is an
+// empty folder of the test's own, and the user's and the shared data folders
+// point into it, whatever the temporary folder, the home folder or the
+// test's environment hold.  All three are put back afterwards.
+class TNoListAnywhere {
+public:
+    TNoListAnywhere() : OldFolder(QDir::currentPath())
+    {
+        if (!Folder.isValid() || !QDir::setCurrent(Folder.path()))
+            throw std::runtime_error("cannot make an empty folder to work in");
+        const QByteArray nowhere = QFile::encodeName(Folder.path() + "/no-lists");
+        for (TVariable& v : Variables) {
+            if (qEnvironmentVariableIsSet(v.Name))
+                v.Old = qgetenv(v.Name);
+            qputenv(v.Name, nowhere);
+        }
+    }
+    ~TNoListAnywhere()
+    {
+        for (const TVariable& v : Variables)
+            v.Old ? qputenv(v.Name, *v.Old) : qunsetenv(v.Name);
+        QDir::setCurrent(OldFolder);
+    }
+    TNoListAnywhere(const TNoListAnywhere&) = delete;
+    TNoListAnywhere& operator=(const TNoListAnywhere&) = delete;
+
+private:
+    struct TVariable {
+        const char* Name;
+        std::optional<QByteArray> Old;
+    };
+    const QString OldFolder;
+    QTemporaryDir Folder;
+    TVariable Variables[2] = {{"XDG_DATA_HOME", {}}, {"XDG_DATA_DIRS", {}}};
+};
 
 struct UsageCase {
     const char* name;
@@ -256,10 +295,8 @@ TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 
 TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
 {
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(QDir::tempPath());
+    const TNoListAnywhere nowhere;
     const TResult r = Invoke({"roll", "--seed", "1"});
-    QDir::setCurrent(old);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "quillovar: Surges.txt: File not found.\n");
     EXPECT_TRUE(r.out.startsWith("Target: "));
@@ -308,6 +345,7 @@ TEST(Output, AFailedWriteEndsTheCommand)
         {"check", Fixtures + "/Surges.txt"}, {"--help"}, {"--help-all"}, {"--version"}, {"roll", "--help"},
         {"check", "--help-all"},
     };
+    const TNoListAnywhere nowhere; // the rolls read no list of the machine's
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     for (const QStringList& args : commands) {
