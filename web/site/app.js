@@ -323,7 +323,8 @@
     core = await createQuillovar();
 
     // The same order as the window: seed, load, then the first surge.
-    const asked = new URLSearchParams(location.search).get('seed');
+    const query = new URLSearchParams(location.search);
+    const asked = query.get('seed');
     const seed = asked === null ? null : parseSeed(asked);
     if (seed === null) {
       core._qv_seed_from_clock();
@@ -353,7 +354,9 @@
     }
     core._qv_drop_input();
 
-    await enqueue(() => roll(false));
+    // ?dweomer opens with the Dweomer check, as `roll --dweomer` begins.
+    const opening = query.has('dweomer');
+    await enqueue(() => roll(opening));
     performance.mark('quillovar-first-surge');
     buttons.forEach(button => { button.disabled = false; });
   }
