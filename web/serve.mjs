@@ -1,7 +1,10 @@
 // A static file server for the built site, on the loopback address only.
 //   node web/serve.mjs [SITE-DIR] [PORT]      (defaults: build-web/site, 8000)
-// Port 0 takes a free port. The first line printed is the address.
+// Port 0 takes a free port. The first line printed is the address. Files go
+// out gzip-compressed to browsers that accept it, as most static hosts send
+// them.
 import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
@@ -16,8 +19,10 @@ const TYPES = {
   '.txt': 'text/plain; charset=windows-1252',
 };
 
-export function serve(root, port = 0, host = '127.0.0.1') {
+// `onServed(path, bytesSent)` hears of every file sent.
+export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = {}) {
   root = resolve(root);
+  const compressed = new Map(); // file -> {mtime, body}
   const server = createServer(async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -26,13 +31,33 @@ export function serve(root, port = 0, host = '127.0.0.1') {
         throw Object.assign(new Error('outside'), { code: 'ENOENT' });
       if ((await stat(file)).isDirectory())
         file = join(file, 'index.html');
-      const body = await readFile(file);
-      response.writeHead(200, {
+      const { mtimeMs, size } = await stat(file);
+      const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
-      });
+        'Vary': 'Accept-Encoding',
+        'ETag': `"${size.toString(16)}-${Math.floor(mtimeMs).toString(16)}"`,
+      };
+      if (request.headers['if-none-match'] === headers.ETag) {
+        response.writeHead(304, headers);
+        response.end();
+        if (onServed)
+          onServed(path, 0);
+        return;
+      }
+      let body = await readFile(file);
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        let packed = compressed.get(file);
+        if (!packed || packed.mtimeMs !== mtimeMs)
+          compressed.set(file, packed = { mtimeMs, body: gzipSync(body, { level: 9 }) });
+        body = packed.body;
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : body);
+      if (onServed)
+        onServed(path, request.method === 'HEAD' ? 0 : body.length);
     } catch (error) {
       const missing = error.code === 'ENOENT' || error.code === 'ENOTDIR' || error instanceof URIError;
       response.writeHead(missing ? 404 : 500, { 'Content-Type': 'text/plain' });

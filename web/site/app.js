@@ -320,7 +320,7 @@
     const shipped = own ? null : fetchShipped();
     if (shipped)
       shipped.catch(() => {}); // reported below
-    core = await createQuillovar();
+    core = await (window.quillovarStarting || createQuillovar());
 
     // The same order as the window: seed, load, then the first surge.
     const query = new URLSearchParams(location.search);
