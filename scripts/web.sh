@@ -39,7 +39,9 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 unset EM_CACHE
 
 build=$root/build-web
-emcmake cmake -S "$root/web" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# emcmake would have node run with a flag that newer node refuses.
+emcmake cmake -S "$root/web" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target site
 echo "Built the site in $build/site/"
 
