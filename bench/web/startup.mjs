@@ -37,13 +37,16 @@ const browser = await puppeteer.launch({
          '--disable-component-update', '--disable-sync'],
 });
 
-async function measure(path, mark) {
+// Milliseconds from navigation start to `mark` (and to `also`, if given).
+async function measure(path, mark, also = null) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.goto(base + path);
     await page.waitForFunction(mark => performance.getEntriesByName(mark).length > 0, { timeout: 20000 }, mark);
-    return await page.evaluate(mark => performance.getEntriesByName(mark)[0].startTime, mark);
+    const at = await page.evaluate(names => names.map(name => performance.getEntriesByName(name)[0]?.startTime),
+                                   [mark, also]);
+    return also ? at : at[0];
   } finally {
     await context.close();
   }
@@ -55,10 +58,12 @@ try {
   // One of each first, to warm the server and the browser.
   await measure('bare.html', 'instantiated');
   await measure('?seed=42', 'quillovar-first-surge');
-  const bare = [], page = [];
+  const bare = [], page = [], after = [];
   for (let i = 0; i < runs; ++i) {
     bare.push(await measure('bare.html', 'instantiated'));
-    page.push(await measure('?seed=42', 'quillovar-first-surge'));
+    const [shown, ready] = await measure('?seed=42', 'quillovar-first-surge', 'quillovar-module-ready');
+    page.push(shown);
+    after.push(shown - ready);
   }
 
   // The first load, until the service worker holds every file.
@@ -83,6 +88,7 @@ try {
   console.log(`  bare page, module instantiated           ${ms(median(bare))}  (${Math.min(...bare).toFixed(1)}-${Math.max(...bare).toFixed(1)})`);
   console.log(`  ratio of the medians                     ${(median(page) / median(bare)).toFixed(2)}  (goal: at most 1.5)`);
   console.log(`  ratio of the fastest                     ${(Math.min(...page) / Math.min(...bare)).toFixed(2)}`);
+  console.log(`  in the page, from the module's readiness to the first surge shown ${ms(median(after))}`);
   console.log(`First load, gzip-compressed as served:`);
   console.log(`  ${load.length} responses, ${(total / 1024).toFixed(1)} KiB (${total} bytes) in all  (goal: at most 250 KB)`);
   console.log(`  ${pageOnly.size} files; ${unchanged} of the responses are the service worker's checks, answered "304 Not Modified"`);

@@ -321,6 +321,7 @@
     if (shipped)
       shipped.catch(() => {}); // reported below
     core = await (window.quillovarStarting || createQuillovar());
+    performance.mark('quillovar-module-ready');
 
     // The same order as the window: seed, load, then the first surge.
     const query = new URLSearchParams(location.search);
