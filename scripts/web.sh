@@ -19,7 +19,7 @@ while (($#)); do
 done
 
 # What the web build needs from Debian (all of it is in packages.txt too).
-wanted=(cmake make emscripten nodejs python3 googletest)
+wanted=(cmake make emscripten nodejs googletest)
 missing=()
 for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -40,8 +40,11 @@ unset EM_CACHE
 
 build=$root/build-web
 # emcmake would have node run with a flag that newer node refuses.
-emcmake cmake -S "$root/web" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+if ! log=$(emcmake cmake -S "$root/web" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+              -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" 2>&1); then
+    echo "$log" >&2
+    exit 1
+fi
 cmake --build "$build" -j"$(nproc)" --target site
 echo "Built the site in $build/site/"
 

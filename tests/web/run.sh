@@ -11,6 +11,8 @@ site=$(realpath "${2:?usage: $0 PATH-TO-QUILLOVAR SITE-DIR [SCREENSHOT.png]}")
 [[ -f $site/index.html ]] || { echo "$0: no site in $site" >&2; exit 1; }
 [[ -x /usr/bin/chromium ]] || { echo "$0: Debian's chromium is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 
+command -v npm >/dev/null || { echo "$0: npm is missing (it comes with the machine's Node.js)" >&2; exit 1; }
+
 # The driver, puppeteer-core, at the versions in package-lock.json; it uses
 # Debian's chromium and downloads no browser.
 cd "$here"
