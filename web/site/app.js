@@ -73,6 +73,7 @@
 
   const sound = (() => {
     let context = null;
+    const files = new Map();
     const buffers = new Map();
 
     function unlock() {
@@ -86,16 +87,29 @@
       }
     }
 
+    // The file's bytes, fetched once.
+    function fetched(name) {
+      if (!files.has(name)) {
+        const bytes = fetch(name).then(response => {
+          if (!response.ok)
+            throw new Error(`${name}: ${response.status}`);
+          return response.arrayBuffer();
+        });
+        files.set(name, bytes);
+        bytes.catch(() => files.delete(name));
+      }
+      return files.get(name);
+    }
+
+    // The decoded sound, once there is an audio context to decode it for.
     function load(name) {
       if (!buffers.has(name)) {
-        buffers.set(name, fetch(name)
-          .then(response => {
-            if (!response.ok)
-              throw new Error(`${name}: ${response.status}`);
-            return response.arrayBuffer();
-          })
-          .then(data => { unlock(); return context.decodeAudioData(data); }));
-        buffers.get(name).catch(() => buffers.delete(name));
+        const buffer = fetched(name).then(data => {
+          unlock();
+          return context.decodeAudioData(data.slice(0));
+        });
+        buffers.set(name, buffer);
+        buffer.catch(() => buffers.delete(name));
       }
       return buffers.get(name);
     }
@@ -131,7 +145,7 @@
       });
     }
 
-    return { unlock, load, play };
+    return { unlock, fetched, play };
   })();
 
   // ---- The sheet -------------------------------------------------------------
@@ -403,8 +417,8 @@
     if ('serviceWorker' in navigator)
       navigator.serviceWorker.register('sw.js').catch(error => console.warn('No offline copy:', error));
     // Fetched now, so the first press sounds at once.
-    sound.load('click.wav').catch(() => {});
-    sound.load('roar.wav').catch(() => {});
+    sound.fetched('click.wav').catch(() => {});
+    sound.fetched('roar.wav').catch(() => {});
   }, error => {
     say('Quillovar could not start: ' + errorText(error));
   });
