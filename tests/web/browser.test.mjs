@@ -510,6 +510,32 @@ test('once loaded, the page rolls with no network and no server', async () => {
   }
 });
 
+test('the manifest, its icons and the service worker make the page installable', async () => {
+  // Not in a fresh context, where nothing installs, but on an origin of its own.
+  const own = await serve(SITE, 0);
+  const page = await open(browser.defaultBrowserContext(), '?seed=1', { origin: `http://127.0.0.1:${own.address().port}/` });
+  try {
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then(response => response.json()));
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(src => new Promise((done, fail) => {
+        const image = new Image();
+        image.onload = () => done(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => fail(new Error(`${src} does not load`));
+        image.src = src;
+      }), icon.src);
+      assert.equal(size, icon.sizes, icon.src);
+    }
+  } finally {
+    await page.close();
+    own.close();
+    own.closeAllConnections();
+  }
+});
+
 // ---- Layout and accessibility ------------------------------------------------------
 
 // Every visible control and whether it lies wholly inside the viewport, on top.
