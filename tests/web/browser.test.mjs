@@ -192,20 +192,36 @@ describe('rolls equal the command line for the same seed', () => {
     }
   });
 
-  test('a Special line with items holds them with their CR LF', async () => {
-    // Seed 3 with the shipped list is found below by the command line itself.
+  test('a Special line with items holds them with their CR LF, each on a line of its own', async () => {
     let seed = 0;
-    while (!rolls(['--seed', String(seed)])[0].special.includes('\r\n'))
+    while (rolls(['--seed', String(seed)])[0].special.split('\r\n').length < 3)
       ++seed;
     const ctx = await context();
     try {
       const page = await open(ctx, `?seed=${seed}`);
       const special = await page.$eval('#special', element => element.textContent);
       assert.equal(special, rolls(['--seed', String(seed)])[0].special);
-      // Shown as lines of their own, not as one run of text.
-      const height = await page.$eval('#special', element => element.getClientRects().length && element.offsetHeight);
-      const lineHeight = await page.$eval('#special', element => parseFloat(getComputedStyle(element).lineHeight));
-      assert.ok(height >= lineHeight * (special.split('\r\n').length - 1) - 1, `one line per item (${height}px)`);
+      // Where each item's first letter stands: at the left edge, each below the last.
+      const starts = await page.$eval('#special', element => {
+        const text = element.firstChild;
+        const box = element.getBoundingClientRect();
+        const starts = [];
+        let at = 0;
+        for (const item of text.data.split('\r\n').slice(0, -1)) {
+          const range = document.createRange();
+          range.setStart(text, at);
+          range.setEnd(text, at + 1);
+          const letter = range.getBoundingClientRect();
+          starts.push({ left: letter.left - box.left, top: letter.top });
+          at += item.length + 2;
+        }
+        return starts;
+      });
+      assert.ok(starts.length >= 2);
+      starts.forEach((start, i) => {
+        assert.ok(start.left < 1, `item ${i + 1} starts a line`);
+        assert.ok(i === 0 || start.top > starts[i - 1].top, `item ${i + 1} stands below item ${i}`);
+      });
     } finally {
       await ctx.close();
     }
