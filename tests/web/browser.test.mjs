@@ -569,6 +569,46 @@ function controls(page) {
     }));
 }
 
+test('on a desktop screen, the window\'s look', async () => {
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=97', { viewport: { width: 1280, height: 800 } });
+    await page.waitForFunction(() => [...document.images].every(image => image.complete && image.naturalWidth > 0));
+    const look = await page.evaluate(() => {
+      const style = selector => getComputedStyle(document.querySelector(selector));
+      const box = selector => document.querySelector(selector).getBoundingClientRect();
+      return {
+        ground: style('body').backgroundColor,
+        band: style('#band').backgroundColor,
+        rule: style('#rule').backgroundColor,
+        title: document.querySelector('#title').textContent,
+        captions: [...document.querySelectorAll('#sheet dt')].map(caption => caption.textContent),
+        text: ['#target', '#duration', '#special', '#effect', '#sheet dt'].map(selector => style(selector).color),
+        logo: [document.querySelector('#logo').naturalWidth, document.querySelector('#logo').naturalHeight],
+        width: box('#window').width,
+        bandHeight: box('#band').height,
+        ruleHeight: box('#rule').height,
+        clip: document.querySelector('#copy img').naturalWidth,
+      };
+    });
+    assert.deepEqual(look, {
+      ground: 'rgb(0, 0, 0)',
+      band: 'rgb(255, 128, 0)',
+      rule: 'rgb(255, 128, 0)',
+      title: 'Ambermote Surge Roller',
+      captions: ['Target:', 'Duration:', 'Special:', 'Effect:'],
+      text: Array(5).fill('rgb(255, 255, 255)'),
+      logo: [328, 52],
+      width: 690,
+      bandHeight: 33,
+      ruleHeight: 4,
+      clip: 16,
+    });
+  } finally {
+    await ctx.close();
+  }
+});
+
 describe('phone, 390 x 844', () => {
   const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 
