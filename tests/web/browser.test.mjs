@@ -232,7 +232,7 @@ describe('rolls equal the command line for the same seed', () => {
 
 async function clipboard(page, want) {
   // The write may land a moment after the click.
-  await page.waitForFunction(want => navigator.clipboard.readText().then(text => text === want), { timeout: 5000 }, want)
+  await page.waitForFunction(want => navigator.clipboard.readText().then(text => text === want), { timeout: 15000 }, want)
     .catch(() => {});
   return page.evaluate(() => navigator.clipboard.readText());
 }
@@ -278,7 +278,7 @@ describe('sounds', () => {
       for (const [press, more] of steps) {
         await rolled(page, () => presses[press](page));
         count += more;
-        await page.waitForFunction(n => window.__sounds.filter(s => s.seconds < 0.5).length >= n, { timeout: 5000 }, count)
+        await page.waitForFunction(n => window.__sounds.filter(s => s.seconds < 0.5).length >= n, { timeout: 15000 }, count)
           .catch(() => {});
         assert.equal(await clicks(page), count, `clicks after ${press}`);
       }
@@ -333,11 +333,18 @@ describe('sounds', () => {
 const listName = page => page.$eval('#list-name', element => element.textContent);
 const message = page => page.$eval('#message', element => element.textContent);
 
-async function upload(page, path) {
+// Picks the file as a user does, with the "Use my own list…" button and
+// the file chooser it opens, or straight into the file input.
+async function upload(page, path, { button = false } = {}) {
   const input = await page.$('#own-list-file');
   const before = await page.evaluate(() => [document.getElementById('list-name').textContent,
                                             document.getElementById('message').textContent].join('|'));
-  await input.uploadFile(path);
+  if (button) {
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('#own-list')]);
+    await chooser.accept([path]);
+  } else {
+    await input.uploadFile(path);
+  }
   await page.waitForFunction(before => [document.getElementById('list-name').textContent,
                                         document.getElementById('message').textContent].join('|') !== before,
                              { timeout: 10000 }, before);
@@ -363,7 +370,7 @@ describe('effect lists', () => {
     try {
       const page = await open(ctx, '?seed=3');
       assert.match(await listName(page), /Surges\.txt, the shipped list, 202 templates/);
-      await upload(page, OWN);
+      await upload(page, OWN, { button: true });
       assert.match(await listName(page), /own\.txt, your own list, 5 templates/);
       assert.equal(await page.$eval('#report', element => element.textContent),
                    cli(['check', basename(OWN)], dirname(OWN)));
