@@ -7,7 +7,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -481,6 +481,27 @@ describe('effect lists', () => {
       }
     });
   }
+
+  test('without the shipped list on the server, the page says so and rolls the built-in effects', async () => {
+    const dir = scratch();
+    const ctx = await context();
+    const site = join(dir, 'site');
+    cpSync(SITE, site, { recursive: true });
+    rmSync(join(site, 'Surges.txt'));
+    const own = await serve(site, 0);
+    try {
+      const page = await open(ctx, '?seed=10', { origin: `http://127.0.0.1:${own.address().port}/` });
+      assert.match(await message(page), /^Surges\.txt: File not found\. Only the built-in effects are drawn\.$/);
+      // As `roll` does where there is no Surges.txt.
+      assert.deepEqual(await sequence(page, 3), rolls(['--seed', '10', '--count', '3'], dir));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+      own.close();
+      own.closeAllConnections();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
 
   test('a damaged stored list is reported, and the shipped list used', async () => {
     const ctx = await context();
