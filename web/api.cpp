@@ -115,8 +115,6 @@ EMSCRIPTEN_KEEPALIVE int qv_use_input()
     }
 }
 
-EMSCRIPTEN_KEEPALIVE int qv_template_count() { return static_cast<int>(List.size()); }
-
 // Checks the input bytes as `quillovar check` does: the number of findings,
 // or -1.
 EMSCRIPTEN_KEEPALIVE int qv_check_input()
