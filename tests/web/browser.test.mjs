@@ -503,6 +503,29 @@ describe('effect lists', () => {
     }
   });
 
+  test('a list the browser will not keep is used for the visit, and the next visit opens with the shipped list', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=2');
+      await upload(page, OWN); // kept
+      await page.evaluate(() => {
+        Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+      });
+      const dir = scratch();
+      const path = join(dir, 'second.txt');
+      writeFileSync(path, '0001 Second list: %objects%.\r\n');
+      await upload(page, path);
+      rmSync(dir, { recursive: true, force: true });
+      assert.match(await listName(page), /second\.txt, your own list, 1 template\./);
+      assert.match(await message(page), /would not keep the list \(The quota has been exceeded\.\): it is used for this visit only/);
+      await reload(page);
+      assert.match(await listName(page), /Surges\.txt, the shipped list/);
+      assert.deepEqual(await sheet(page), rolls(['--seed', '2'])[0]);
+    } finally {
+      await ctx.close();
+    }
+  });
+
   test('a damaged stored list is reported, and the shipped list used', async () => {
     const ctx = await context();
     try {

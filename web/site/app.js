@@ -220,11 +220,19 @@
     }
   }
 
+  // Keeps the list for later visits; null, or why it could not.  A list
+  // kept before is then let go, so that no later visit opens with a list
+  // that the user has replaced.
   function keep(name, bytes) {
     try {
       localStorage.setItem(STORE_KEY, JSON.stringify({ name, data: toBase64(bytes) }));
       return null;
     } catch (error) {
+      try {
+        localStorage.removeItem(STORE_KEY);
+      } catch (ignored) {
+        // Storage is out of reach altogether.
+      }
       return errorText(error);
     }
   }
@@ -282,7 +290,8 @@
     showList(name, true, count);
     $('report').textContent = report;
     say(noTemplates(name, count) +
-        (refused ? `The browser would not keep the list for later visits (${refused}); it is used for this visit.` : ''));
+        (refused ? `The browser would not keep the list (${refused}): it is used for this visit only, ` +
+                   'and the next visit opens with the shipped list.' : ''));
   }
 
   async function useShipped() {
