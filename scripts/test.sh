@@ -18,4 +18,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [[ -x $root/scripts/fuzz.sh ]]; then
     "$root/scripts/fuzz.sh" --ci
 fi
+
+# ---- In the browser --------------------------------------------------------
+# The core's tests as WebAssembly under node, then the page in headless
+# Chromium, with the command line built above as the oracle.
+"$root/scripts/web.sh" --build-only
+cmake --build "$root/build-web" -j"$jobs"
+ctest --test-dir "$root/build-web" -j"$jobs" --output-on-failure
+"$root/tests/web/run.sh" "$root/build/app/quillovar" "$root/build-web/site"
+# ---- end of In the browser ---------------------------------------------------
+
 echo "All tests passed."

@@ -1,0 +1,78 @@
+// A static file server for the built site, on the loopback address only.
+//   node web/serve.mjs [SITE-DIR] [PORT]      (defaults: build-web/site, 8000)
+// Port 0 takes a free port. The first line printed is the address. Files go
+// out gzip-compressed to browsers that accept it, as most static hosts send
+// them.
+import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.wav': 'audio/wav',
+  '.txt': 'text/plain; charset=windows-1252',
+};
+
+// `onServed(path, bytesSent)` hears of every file sent.
+export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = {}) {
+  root = resolve(root);
+  const compressed = new Map(); // file -> {mtime, body}
+  const server = createServer(async (request, response) => {
+    try {
+      const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      let file = normalize(join(root, path));
+      if (file !== root && !file.startsWith(root + sep))
+        throw Object.assign(new Error('outside'), { code: 'ENOENT' });
+      if ((await stat(file)).isDirectory())
+        file = join(file, 'index.html');
+      const { mtimeMs, size } = await stat(file);
+      const headers = {
+        'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+        'Vary': 'Accept-Encoding',
+        'ETag': `"${size.toString(16)}-${Math.floor(mtimeMs).toString(16)}"`,
+      };
+      if (request.headers['if-none-match'] === headers.ETag) {
+        response.writeHead(304, headers);
+        response.end();
+        if (onServed)
+          onServed(path, 0);
+        return;
+      }
+      let body = await readFile(file);
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        let packed = compressed.get(file);
+        if (!packed || packed.mtimeMs !== mtimeMs)
+          compressed.set(file, packed = { mtimeMs, body: gzipSync(body, { level: 9 }) });
+        body = packed.body;
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(200, headers);
+      response.end(request.method === 'HEAD' ? undefined : body);
+      if (onServed)
+        onServed(path, request.method === 'HEAD' ? 0 : body.length);
+    } catch (error) {
+      const missing = error.code === 'ENOENT' || error.code === 'ENOTDIR' || error instanceof URIError;
+      response.writeHead(missing ? 404 : 500, { 'Content-Type': 'text/plain' });
+      response.end(missing ? 'Not found\n' : 'Server error\n');
+    }
+  });
+  return new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, host, () => done(server));
+  });
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const root = process.argv[2] || 'build-web/site';
+  const port = Number(process.argv[3] ?? 8000);
+  const server = await serve(root, port);
+  console.log(`http://127.0.0.1:${server.address().port}/`);
+}

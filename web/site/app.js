@@ -1,0 +1,434 @@
+// The page: the window's commands over the core's C API (quillovar.js).
+// Texts from the core are Windows-1252 bytes, shown as plain text.
+'use strict';
+
+(() => {
+  const decoder = new TextDecoder('windows-1252');
+  const LINE_IDS = ['target', 'duration', 'special', 'effect'];
+  const STORE_KEY = 'quillovar-own-list';
+  const MAX_FILE_BYTES = 64 * 1024 * 1024; // as the desktop loader
+  const SHIPPED = 'Surges.txt';
+
+  const $ = id => document.getElementById(id);
+  const lines = LINE_IDS.map($);
+  const buttons = ['surge', 'dweomer', 'copy', 'own-list', 'shipped-list'].map($);
+  const fileInput = $('own-list-file');
+
+  let core = null;            // the module, once instantiated
+  let queue = Promise.resolve();
+
+  // ---- Messages ------------------------------------------------------------
+
+  function say(text) { $('message').textContent = text; }
+
+  function announce(text) {
+    const region = $('announce');
+    region.textContent = '';
+    // A fresh text node each time, so a repeated text is announced again.
+    requestAnimationFrame(() => { region.textContent = text; });
+  }
+
+  function errorText(error) { return error && error.message ? error.message : String(error); }
+
+  // Commands run one after another, as in the window: a command pressed
+  // while a roar plays waits for it.
+  function enqueue(task) {
+    queue = queue.then(task).catch(error => say('Something went wrong: ' + errorText(error)));
+    return queue;
+  }
+
+  // ---- Bytes in and out of the module ---------------------------------------
+
+  function text(pointer, length) {
+    return decoder.decode(core.HEAPU8.subarray(pointer, pointer + length));
+  }
+
+  function putInput(bytes) {
+    const pointer = core._qv_input(bytes.length);
+    if (!pointer && bytes.length)
+      return false;
+    core.HEAPU8.set(bytes, pointer);
+    return true;
+  }
+
+  function sheet() {
+    return LINE_IDS.map((_, i) => text(core._qv_line(i), core._qv_line_length(i)));
+  }
+
+  // What `quillovar check NAME` prints for the input bytes.
+  function checkReport(name) {
+    const findings = core._qv_check_input();
+    if (findings < 0)
+      return null;
+    let report = '';
+    for (let i = 0; i < findings; ++i)
+      report += `${name}:${core._qv_finding_line(i)}: ${text(core._qv_finding_text(i), core._qv_finding_length(i))}\n`;
+    const templates = core._qv_report_templates();
+    report += `${templates} ${templates === 1 ? 'template' : 'templates'}, ${core._qv_report_see_effect()}` +
+              ' of them set the Target line to "See effect."\n';
+    return report;
+  }
+
+  // ---- Sounds -----------------------------------------------------------------
+
+  const sound = (() => {
+    let context = null;
+    const files = new Map();
+    const buffers = new Map();
+
+    function unlock() {
+      try {
+        if (!context)
+          context = new AudioContext();
+        if (context.state !== 'running')
+          context.resume().catch(() => {});
+      } catch (error) {
+        context = null;
+      }
+    }
+
+    // The file's bytes, fetched once.
+    function fetched(name) {
+      if (!files.has(name)) {
+        const bytes = fetch(name).then(response => {
+          if (!response.ok)
+            throw new Error(`${name}: ${response.status}`);
+          return response.arrayBuffer();
+        });
+        files.set(name, bytes);
+        bytes.catch(() => files.delete(name));
+      }
+      return files.get(name);
+    }
+
+    // The decoded sound, once there is an audio context to decode it for.
+    function load(name) {
+      if (!buffers.has(name)) {
+        const buffer = fetched(name).then(data => {
+          unlock();
+          return context.decodeAudioData(data.slice(0));
+        });
+        buffers.set(name, buffer);
+        buffer.catch(() => buffers.delete(name));
+      }
+      return buffers.get(name);
+    }
+
+    async function running() {
+      unlock();
+      if (!context)
+        return false;
+      if (context.state !== 'running')
+        await Promise.race([context.resume().catch(() => {}), new Promise(r => setTimeout(r, 300))]);
+      return context.state === 'running';
+    }
+
+    // Plays a sound; the promise ends with it.  When the browser lets no
+    // sound play (no press yet, or no audio at all) it ends at once.
+    async function play(name) {
+      let buffer;
+      try {
+        buffer = await load(name);
+      } catch (error) {
+        return;
+      }
+      if (!await running())
+        return;
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(context.destination);
+      await new Promise(resolve => {
+        source.addEventListener('ended', resolve);
+        // Should the audio stall, the page goes on all the same.
+        setTimeout(resolve, buffer.duration * 1000 + 5000);
+        source.start();
+      });
+    }
+
+    return { unlock, fetched, play };
+  })();
+
+  // ---- The sheet -------------------------------------------------------------
+
+  function show(values) {
+    values.forEach((value, i) => { lines[i].textContent = value; });
+    announce(`New surge. Target: ${values[0]} Duration: ${values[1]} Special: ${values[2]} Effect: ${values[3]}`);
+  }
+
+  async function roll(dweomer) {
+    const outcome = (dweomer ? core._qv_dweomer() : core._qv_surge()) >>> 0;
+    const values = sheet();
+    const roars = outcome & 0x7fff;
+    const clicks = (outcome >>> 16) & 0x7fff;
+    for (let i = 0; i < clicks; ++i)
+      sound.play('click.wav');
+    // As in the window, the lines change once the roar has ended.
+    for (let i = 0; i < roars; ++i)
+      await sound.play('roar.wav');
+    show(values);
+    if (outcome >>> 31)
+      say('The roll stopped part way; the lines show what it wrote.');
+  }
+
+  async function copy() {
+    const copied = text(core._qv_copy_text(), core._qv_output_length());
+    try {
+      if (!navigator.clipboard)
+        throw new Error('this page has no clipboard access here (it needs https or localhost)');
+      await navigator.clipboard.writeText(copied);
+      announce('Copied the four lines.');
+    } catch (error) {
+      say('Could not copy: ' + errorText(error));
+    }
+  }
+
+  // ---- Effect lists ------------------------------------------------------------
+
+  function toBase64(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  }
+
+  function fromBase64(data) {
+    const binary = atob(data);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i)
+      bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The own list kept from an earlier visit: {name, bytes}, or null.
+  function storedList() {
+    let kept;
+    try {
+      kept = localStorage.getItem(STORE_KEY);
+    } catch (error) {
+      return null;
+    }
+    if (kept === null)
+      return null;
+    try {
+      const { name, data } = JSON.parse(kept);
+      if (typeof name !== 'string' || typeof data !== 'string')
+        throw new Error('not a list');
+      return { name, bytes: fromBase64(data) };
+    } catch (error) {
+      say('Your own list kept in this browser could not be read back; using the shipped list.');
+      return null;
+    }
+  }
+
+  // Keeps the list for later visits; null, or why it could not.  A list
+  // kept before is then let go, so that no later visit opens with a list
+  // that the user has replaced.
+  function keep(name, bytes) {
+    try {
+      localStorage.setItem(STORE_KEY, JSON.stringify({ name, data: toBase64(bytes) }));
+      return null;
+    } catch (error) {
+      try {
+        localStorage.removeItem(STORE_KEY);
+      } catch (ignored) {
+        // Storage is out of reach altogether.
+      }
+      return errorText(error);
+    }
+  }
+
+  async function fetchShipped() {
+    const response = await fetch(SHIPPED);
+    if (!response.ok)
+      throw new Error(response.status === 404 ? 'File not found' : `HTTP ${response.status}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // Makes the bytes the list; the count of templates, or null.
+  function useBytes(bytes) {
+    if (!putInput(bytes))
+      return null;
+    const count = core._qv_use_input();
+    return count < 0 ? null : count;
+  }
+
+  function showList(name, own, count) {
+    const kind = own ? 'your own list' : 'the shipped list';
+    const templates = `${count} ${count === 1 ? 'template' : 'templates'}`;
+    $('list-name').textContent = `Effects: ${name}, ${kind}, ${templates}.`;
+  }
+
+  function noTemplates(name, count) {
+    return count === 0 ? `${name} holds no templates: only the built-in effects are drawn. ` : '';
+  }
+
+  async function useOwnFile(file) {
+    const name = file.name;
+    if (file.size > MAX_FILE_BYTES) {
+      say(`${name}: the file is larger than 64 MiB. The list is unchanged.`);
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      say(`${name}: the file could not be read (${errorText(error)}). The list is unchanged.`);
+      return;
+    }
+    if (!putInput(bytes)) {
+      say(`${name}: not enough memory for the file. The list is unchanged.`);
+      return;
+    }
+    const report = checkReport(name);
+    const count = core._qv_use_input();
+    core._qv_drop_input();
+    if (count < 0 || report === null) {
+      say(`${name}: not enough memory for the list. The list is unchanged.`);
+      return;
+    }
+    const refused = keep(name, bytes);
+    showList(name, true, count);
+    $('report').textContent = report;
+    say(noTemplates(name, count) +
+        (refused ? `The browser would not keep the list (${refused}): it is used for this visit only, ` +
+                   'and the next visit opens with the shipped list.' : ''));
+  }
+
+  async function useShipped() {
+    let bytes;
+    try {
+      bytes = await fetchShipped();
+    } catch (error) {
+      say(`${SHIPPED}: ${errorText(error)}. The list is unchanged.`);
+      return;
+    }
+    const count = useBytes(bytes);
+    core._qv_drop_input();
+    if (count === null) {
+      say(`${SHIPPED}: not enough memory for the list. The list is unchanged.`);
+      return;
+    }
+    try {
+      localStorage.removeItem(STORE_KEY);
+    } catch (error) {
+      // Nothing was kept.
+    }
+    showList(SHIPPED, false, count);
+    $('report').textContent = '';
+    say('');
+  }
+
+  // ---- Start-up ------------------------------------------------------------------
+
+  // As --seed N: a whole number from 0 to 4294967295.
+  function parseSeed(value) {
+    const trimmed = value.trim();
+    if (!/^[0-9]+$/.test(trimmed))
+      return null;
+    const seed = Number(trimmed);
+    return seed <= 4294967295 ? seed : null;
+  }
+
+  function showSeed(seed, fromClock) {
+    const paragraph = $('seed');
+    paragraph.textContent = (fromClock ? 'Seeded from the clock: ' : 'Seed ') + seed + '. ';
+    const link = document.createElement('a');
+    link.href = '?seed=' + seed;
+    link.textContent = 'Replay this seed';
+    paragraph.append(link);
+  }
+
+  async function start() {
+    const own = storedList();
+    const shipped = own ? null : fetchShipped();
+    if (shipped)
+      shipped.catch(() => {}); // reported below
+    core = await (window.quillovarStarting || createQuillovar());
+    performance.mark('quillovar-module-ready');
+
+    // The same order as the window: seed, load, then the first surge.
+    const query = new URLSearchParams(location.search);
+    const asked = query.get('seed');
+    const seed = asked === null ? null : parseSeed(asked);
+    if (seed === null) {
+      core._qv_seed_from_clock();
+      if (asked !== null)
+        say(`Invalid seed '${asked}': give a whole number from 0 to 4294967295. Seeded from the clock instead.`);
+    } else {
+      core._qv_seed(seed);
+    }
+    showSeed(core._qv_platform_seed(), seed === null);
+
+    if (own) {
+      const count = useBytes(own.bytes);
+      if (count === null)
+        say(`${own.name}: not enough memory for the list.`);
+      else
+        showList(own.name, true, count);
+    } else {
+      try {
+        const count = useBytes(await shipped);
+        if (count !== null)
+          showList(SHIPPED, false, count);
+      } catch (error) {
+        // As the command line does: built-in effects only.
+        say(`${SHIPPED}: ${errorText(error)}. Only the built-in effects are drawn.`);
+        showList(SHIPPED, false, 0);
+      }
+    }
+    core._qv_drop_input();
+
+    // ?dweomer opens with the Dweomer check, as `roll --dweomer` begins.
+    const opening = query.has('dweomer');
+    await enqueue(() => roll(opening));
+    performance.mark('quillovar-first-surge');
+    buttons.forEach(button => { button.disabled = false; });
+  }
+
+  // ---- Wiring ----------------------------------------------------------------------
+
+  buttons.forEach(button => { button.disabled = true; });
+
+  $('surge').addEventListener('pointerdown', event => {
+    if (event.button === 0 && core) {
+      sound.unlock();
+      sound.play('click.wav');
+    }
+  });
+  $('surge').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(false)); });
+  $('dweomer').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(true)); });
+  $('copy').addEventListener('click', () => enqueue(copy));
+  $('own-list').addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    const file = fileInput.files[0];
+    fileInput.value = '';
+    if (file)
+      enqueue(() => useOwnFile(file));
+  });
+  $('shipped-list').addEventListener('click', () => enqueue(useShipped));
+
+  // The access keys of the window's captions, with or without Alt, in
+  // either case.
+  window.addEventListener('keydown', event => {
+    if (!core || event.ctrlKey || event.metaKey || event.isComposing)
+      return;
+    const key = event.key.length === 1 ? event.key.toLowerCase() : '';
+    const is = letter => key === letter || (event.altKey && event.code === 'Key' + letter.toUpperCase());
+    if (is('s') || is('d')) {
+      event.preventDefault();
+      sound.unlock();
+      const dweomer = is('d');
+      enqueue(() => roll(dweomer));
+    }
+  });
+
+  start().then(() => {
+    if ('serviceWorker' in navigator)
+      navigator.serviceWorker.register('sw.js').catch(error => console.warn('No offline copy:', error));
+    // Fetched now, so the first press sounds at once.
+    sound.fetched('click.wav').catch(() => {});
+    sound.fetched('roar.wav').catch(() => {});
+  }, error => {
+    say('Quillovar could not start: ' + errorText(error));
+  });
+})();
