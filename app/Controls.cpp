@@ -77,7 +77,7 @@ void TLabel::paintEvent(QPaintEvent*)
 // ---- TShape -------------------------------------------------------------------
 
 TShape::TShape(const QString& name, const QRect& box, const QColor& fill, QWidget* parent)
-    : QWidget(parent), Fill(fill)
+    : QWidget(parent), FillOf(fill)
 {
     setObjectName(name);
     setGeometry(box);
@@ -88,7 +88,7 @@ void TShape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), Fill);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), FillOf);
 }
 
 // ---- TImage -------------------------------------------------------------------
@@ -117,7 +117,7 @@ TSpeedButton::TSpeedButton(const QString& name, const QRect& box, const QString&
 }
 
 TSpeedButton::TSpeedButton(const QString& name, const QRect& box, const QPixmap& glyph, QWidget* parent)
-    : QAbstractButton(parent), Glyph(glyph)
+    : QAbstractButton(parent), GlyphOf(glyph)
 {
     Setup(name, box);
 }
@@ -136,7 +136,7 @@ void TSpeedButton::paintEvent(QPaintEvent*)
     const bool down = isDown();
     if (down || (Hover && isEnabled())) {
         const QColor light(255, 255, 255), dark(128, 128, 128);
-        const QRect r = rect();  // right() and bottom() are the last column and row
+        const QRect r = rect(); // right() and bottom() are the last column and row
         painter.setPen(down ? dark : light);
         painter.drawLine(r.topLeft(), r.topRight());
         painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -145,10 +145,10 @@ void TSpeedButton::paintEvent(QPaintEvent*)
         painter.drawLine(r.topRight(), r.bottomRight());
     }
     const QPoint shift = down ? QPoint(1, 1) : QPoint(0, 0);
-    if (!Glyph.isNull()) {
-        const QSize size = Glyph.deviceIndependentSize().toSize();
+    if (!GlyphOf.isNull()) {
+        const QSize size = GlyphOf.deviceIndependentSize().toSize();
         const QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
-        painter.drawPixmap(at + shift, Glyph);
+        painter.drawPixmap(at + shift, GlyphOf);
     }
     if (!text().isEmpty()) {
         painter.setFont(font());

@@ -14,14 +14,16 @@
 class TLabel : public QWidget {
     Q_OBJECT
 public:
+    // How a label is drawn.  Name the fields that differ from the defaults:
+    // {.Colour = White, .PixelSize = 16, .WordWrap = true}.
     struct TLook {
         QColor Colour;
-        int PixelSize;
+        int PixelSize; // of its Verdana
         bool Bold = false;
         bool WordWrap = false;
-        Qt::Alignment Align = Qt::AlignLeft;
-        bool Transparent = true;
-        bool FixedSize = true; // otherwise the label grows to fit its text
+        Qt::Alignment Align = Qt::AlignLeft; // within the box
+        bool Transparent = true;             // otherwise on a black ground
+        bool FixedSize = true;               // otherwise the label grows to fit its text
     };
 
     TLabel(const QString& name, const QRect& box, const QString& caption, const TLook& look, QWidget* parent);
@@ -49,10 +51,14 @@ class TShape : public QWidget {
     Q_OBJECT
 public:
     TShape(const QString& name, const QRect& box, const QColor& fill, QWidget* parent);
-    QColor Fill;
+
+    const QColor& Fill() const { return FillOf; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor FillOf;
 };
 
 // A picture, drawn at its own size.
@@ -60,10 +66,12 @@ class TImage : public QWidget {
     Q_OBJECT
 public:
     TImage(const QString& name, const QPoint& at, const QPixmap& picture, QWidget* parent);
-    QPixmap Picture;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QPixmap Picture;
 };
 
 // A flat button: no face and no frame at rest; a thin raised edge while the
@@ -75,7 +83,8 @@ public:
     TSpeedButton(const QString& name, const QRect& box, const QString& caption, QWidget* parent);
     TSpeedButton(const QString& name, const QRect& box, const QPixmap& glyph, QWidget* parent);
 
-    QPixmap Glyph;
+    // The picture drawn in place of a caption (none on a captioned button).
+    const QPixmap& Glyph() const { return GlyphOf; }
     bool Hovered() const { return Hover; }
 
 signals:
@@ -95,5 +104,7 @@ protected:
 
 private:
     void Setup(const QString& name, const QRect& box);
+
+    QPixmap GlyphOf;
     bool Hover = false;
 };

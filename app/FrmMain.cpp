@@ -31,8 +31,16 @@ QByteArray Resource(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TLabel::TLook Caption() { return {White, 16, false, false, Qt::AlignRight, true, false}; }
-TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
+// A line's caption, fitted to its text and right-aligned against the value.
+TLabel::TLook Caption()
+{
+    return {.Colour = White, .PixelSize = 16, .Align = Qt::AlignRight, .FixedSize = false};
+}
+// A one-line value, cut off at the box's edge.
+TLabel::TLook Value()
+{
+    return {.Colour = White, .PixelSize = 16};
+}
 
 } // namespace
 
@@ -60,18 +68,21 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     Image1 = new TImage("Image1", {8, 8}, QPixmap(":/images/logo.png"), this);
     LblTarget = new TLabel("LblTarget", {152, 120, 529, 18}, "None", Value(), this);
     Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller",
-                        {windowText, 11, true, false, Qt::AlignLeft, true, false}, this);
+                        {.Colour = windowText, .PixelSize = 11, .Bold = true, .FixedSize = false}, this);
     Label3 = new TLabel("Label3", {88, 216, 54, 18}, "Effect:", Caption(), this);
     Label4 = new TLabel("Label4", {65, 144, 77, 18}, "Duration:", Caption(), this);
-    LblEffect = new TLabel("LblEffect", {152, 216, 473, 81}, "None", {White, 16, false, true}, this);
+    LblEffect = new TLabel("LblEffect", {152, 216, 473, 81}, "None",
+                           {.Colour = White, .PixelSize = 16, .WordWrap = true}, this);
     LblDuration = new TLabel("LblDuration", {152, 144, 529, 18}, "None", Value(), this);
     Shape2 = new TShape("Shape2", {0, 288, 689, 4}, Orange, this);
     SpeedButton2 = new TSpeedButton("SpeedButton2", {568, 295, 113, 33}, "&Exit", this);
     SpeedButton4 = new TSpeedButton("SpeedButton4", {8, 295, 113, 33}, "&Surge", this);
-    Label10 = new TLabel("Label10", {408, 296, 153, 33}, "Exit: Exit the application as quickly as possible.",
-                         {Silver, 11, false, true, Qt::AlignRight, false}, this);
+    Label10 = new TLabel(
+        "Label10", {408, 296, 153, 33}, "Exit: Exit the application as quickly as possible.",
+        {.Colour = Silver, .PixelSize = 11, .WordWrap = true, .Align = Qt::AlignRight, .Transparent = false}, this);
     Label2 = new TLabel("Label2", {77, 168, 65, 18}, "Special:", Caption(), this);
-    LblSpecial = new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {White, 11, false, true}, this);
+    LblSpecial =
+        new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {.Colour = White, .PixelSize = 11, .WordWrap = true}, this);
     SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, QPixmap(":/images/clip.png"), this);
     SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
 
@@ -83,12 +94,18 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     WavePlayer2->SetWaitToStop(true);
     WavePlayer2->LoadData(Resource(":/sounds/roar.wav"));
 
-    connect(SpeedButton4, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton4Click, SpeedButton4); });
-    connect(SpeedButton2, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton2Click, SpeedButton2); });
-    connect(SpeedButton3, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton3Click, SpeedButton3); });
-    connect(SpeedButton1, &QAbstractButton::clicked, this, [this] { Command(&TMain::SpeedButton1Click, SpeedButton1); });
+    connect(SpeedButton4, &QAbstractButton::clicked, this,
+            [this] { Command(&TMain::SpeedButton4Click, SpeedButton4); });
+    connect(SpeedButton2, &QAbstractButton::clicked, this,
+            [this] { Command(&TMain::SpeedButton2Click, SpeedButton2); });
+    connect(SpeedButton3, &QAbstractButton::clicked, this,
+            [this] { Command(&TMain::SpeedButton3Click, SpeedButton3); });
+    connect(SpeedButton1, &QAbstractButton::clicked, this,
+            [this] { Command(&TMain::SpeedButton1Click, SpeedButton1); });
     connect(SpeedButton4, &TSpeedButton::MouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseDown(SpeedButton4, b, s, at); });
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint at) {
+                SpeedButton4MouseDown(SpeedButton4, b, s, at);
+            });
     connect(SpeedButton4, &TSpeedButton::MouseMove, this,
             [this](Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseMove(SpeedButton4, s, at); });
 

@@ -24,26 +24,52 @@ public:
                    const std::function<void(TRollContext&)>& prepareDice = {});
     ~TMain() override;
 
-    // Controls, in the order they are declared, created and drawn.
-    TLabel* Label1;
-    TShape* Shape1;
-    TImage* Image1;
+    // The four lines on show (held as built; the labels show them).
+    const SurgeSheet& Sheet() const { return SheetOnShow; }
+    void SetSheet(const SurgeSheet& sheet);
+
+    // The effect templates as loaded (SurgeList).
+    const TSurgeList& Templates() const { return SurgeList; }
+    // The window's dice as they stand; only `prepareDice` changes them from
+    // outside.
+    const TRollContext& RollContext() const { return Dice; }
+
+    // Handlers.  None of them looks at the sender.  FormCreate is the
+    // creation handler: it loads the list and rolls the first surge.
+    void FormCreate(QObject* sender);
+    void SpeedButton4Click(QObject* sender); // Surge
+    void SpeedButton2Click(QObject* sender); // Exit
+    void SpeedButton3Click(QObject* sender); // Dweomer
+    void SpeedButton1Click(QObject* sender); // Copy
+    // A press on Surge sounds the click, once until the pointer moves.
+    void SpeedButton4MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
+    void SpeedButton4MouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint at);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The controls, in the order they are declared, created and drawn.  Each
+    // is a child of the window whose object name is its member's name.
+    TLabel* Label1; // caption "Target:"
+    TShape* Shape1; // the orange band under the logo
+    TImage* Image1; // the logo
     TLabel* LblTarget;
-    TLabel* Label5;
-    TLabel* Label3;
-    TLabel* Label4;
+    TLabel* Label5; // "Ambermote Surge Roller", on the band
+    TLabel* Label3; // caption "Effect:"
+    TLabel* Label4; // caption "Duration:"
     TLabel* LblEffect;
     TLabel* LblDuration;
-    TShape* Shape2;
-    TSpeedButton* SpeedButton2;
-    TSpeedButton* SpeedButton4;
-    TLabel* Label10;
-    TLabel* Label2;
+    TShape* Shape2;             // the orange rule above the buttons
+    TSpeedButton* SpeedButton2; // Exit
+    TSpeedButton* SpeedButton4; // Surge
+    TLabel* Label10;            // the silver note beside Exit
+    TLabel* Label2;             // caption "Special:"
     TLabel* LblSpecial;
-    TSpeedButton* SpeedButton1;
-    TSpeedButton* SpeedButton3;
-    TWavePlayer* WavePlayer1;
-    TWavePlayer* WavePlayer2;
+    TSpeedButton* SpeedButton1; // Copy (the paper clip on the band)
+    TSpeedButton* SpeedButton3; // Dweomer
+    TWavePlayer* WavePlayer1;   // the click
+    TWavePlayer* WavePlayer2;   // the roar, played to its end
 
     // Set when the click for the current press of Surge has sounded.
     bool ClickSounded = false;
@@ -52,23 +78,6 @@ public:
     // The dice of every command, with the cues that reach the two players.
     TRollContext Dice;
 
-    // The four lines on show (held as built; the labels show them).
-    const SurgeSheet& Sheet() const { return SheetOnShow; }
-    void SetSheet(const SurgeSheet& sheet);
-
-    // Handlers.  None of them looks at the sender.
-    void FormCreate(QObject* sender);
-    void SpeedButton4Click(QObject* sender); // Surge
-    void SpeedButton2Click(QObject* sender); // Exit
-    void SpeedButton3Click(QObject* sender); // Dweomer
-    void SpeedButton1Click(QObject* sender); // Copy
-    void SpeedButton4MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
-    void SpeedButton4MouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint at);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     // Runs a command on the sheet; the lines written stay on show even when
     // it fails part way.
     void Command(void (TMain::*handler)(QObject*), QObject* sender);

@@ -114,7 +114,8 @@ void EndOnSignals()
     qAddPostRoutine(EndBySignal);
 
     for (const int signal : Watched) {
-        struct sigaction action {}, old {};
+        struct sigaction action {};
+        struct sigaction old {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

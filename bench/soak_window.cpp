@@ -39,7 +39,15 @@ int main(int argc, char** argv)
 
     // Surge, Dweomer and Copy in turn, each through its button, with the
     // window redrawn after every command.
-    QAbstractButton* buttons[] = {window.SpeedButton4, window.SpeedButton3, window.SpeedButton1};
+    QAbstractButton* buttons[3];
+    const char* names[] = {"SpeedButton4", "SpeedButton3", "SpeedButton1"};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = window.findChild<QAbstractButton*>(QString::fromLatin1(names[i]));
+        if (!buttons[i]) {
+            std::fprintf(stderr, "soak_window: the window has no %s\n", names[i]);
+            return 2;
+        }
+    }
     long first = -1, last = -1;
     const long warmUp = commands / 10;
     for (long i = 1; i <= commands; ++i) {

@@ -55,25 +55,45 @@ struct TBoxes {
     QStringList Shown;
 };
 
-// Counts the clicks the window sounds (installed over the window's own cue,
-// which is put back at the end).
-struct TClicks {
-    explicit TClicks(TMain& window) : Dice(window.Dice), Saved(window.Dice.PlayClick)
-    {
-        Dice.PlayClick = [this] { ++Count; };
-    }
-    ~TClicks() { Dice.PlayClick = Saved; }
-    TClicks(const TClicks&) = delete;
-    TClicks& operator=(const TClicks&) = delete;
-    TRollContext& Dice;
-    TCue Saved;
-    int Count = 0;
-};
-
 // Installs a script in a window's dice before the window rolls its first surge.
 auto Scripted(TDiceScript& script)
 {
     return [&script](TRollContext& dice) { dice.SetDiceScript(&script); };
+}
+
+// A window whose dice are watched from its creation on: every draw is
+// recorded (and answered with 0), and every click is noted, with the number
+// of draws made before it, in place of sounding.  What the start-up surge
+// drew is forgotten once the window stands.
+struct TWatchedWindow {
+    TWatchedWindow() { Dice.Draws.clear(); }
+    TWatchedWindow(const TWatchedWindow&) = delete;
+    TWatchedWindow& operator=(const TWatchedWindow&) = delete;
+
+    TRecordingDice Dice;
+    std::vector<std::size_t> Clicks;
+    TMain Window{{}, [this](TRollContext& dice) {
+                     dice.SetDiceScript(&Dice);
+                     dice.PlayClick = [this] { Clicks.push_back(Dice.Draws.size()); };
+                 }};
+};
+
+// A control of the window, found by the name it bears.
+template <class T>
+T* Control(const TMain& window, const char* name)
+{
+    T* control = window.findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (!control)
+        qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+    return control;
+}
+
+// The sheet on show with one line changed.
+SurgeSheet WithTarget(const TMain& window, const std::string& target)
+{
+    SurgeSheet sheet = window.Sheet();
+    sheet.Target = target;
+    return sheet;
 }
 
 void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
@@ -203,11 +223,11 @@ private slots:
                 QCOMPARE(button->font().pixelSize(), pixels);
                 QCOMPARE(button->font().bold(), bold);
             } else {
-                QCOMPARE(button->Glyph.size(), QSize(16, 16));
+                QCOMPARE(button->Glyph().size(), QSize(16, 16));
             }
         } else if (auto* shape = qobject_cast<TShape*>(widget)) {
             QCOMPARE(shape->geometry(), box);
-            QCOMPARE(shape->Fill, colour);
+            QCOMPARE(shape->Fill(), colour);
             const QImage image = Render(shape);
             QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::black));
             QCOMPARE(QColor(image.pixel(1, 1)), colour);
@@ -346,9 +366,9 @@ private slots:
         QCOMPARE(boxes.Shown, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                                           "|File not found."});
         QCOMPARE(window.Sheet(), SurgeSheet{});
-        QCOMPARE(window.LblTarget->Caption(), QStringLiteral("None"));
-        QCOMPARE(window.LblSpecial->Caption(), QStringLiteral("No"));
-        QVERIFY(window.SurgeList.empty());
+        QCOMPARE(Control<TLabel>(window, "LblTarget")->Caption(), QStringLiteral("None"));
+        QCOMPARE(Control<TLabel>(window, "LblSpecial")->Caption(), QStringLiteral("No"));
+        QVERIFY(window.Templates().empty());
         QVERIFY(dice.Draws.empty());
     }
 
@@ -363,7 +383,7 @@ private slots:
         TMain window(path);
         QCOMPARE(boxes.Shown.size(), 1);
         QVERIFY2(boxes.Shown.first().endsWith("|" + dir.path() + ": I/O error 21."), qPrintable(boxes.Shown.first()));
-        QVERIFY(window.SurgeList.empty());
+        QVERIFY(window.Templates().empty());
         QCOMPARE(window.Sheet(), SurgeSheet{});
     }
 
@@ -377,7 +397,7 @@ private slots:
         file.close();
         TMain window(QFile::encodeName(file.fileName()).toStdString());
         QVERIFY(boxes.Shown.isEmpty());
-        QCOMPARE(window.SurgeList, (TSurgeList{"Mine.", "Also mine."}));
+        QCOMPARE(window.Templates(), (TSurgeList{"Mine.", "Also mine."}));
     }
 
     void startUpRollsOneSurgeFromTheList()
@@ -387,11 +407,11 @@ private slots:
         TRecordingDice dice;
         TMain window({}, Scripted(dice));
         QVERIFY(boxes.Shown.isEmpty());
-        QCOMPARE(window.SurgeList, (TSurgeList{"One.", "Two."}));
+        QCOMPARE(window.Templates(), (TSurgeList{"One.", "Two."}));
         QCOMPARE(dice.Targets(), 1);
         QCOMPARE(dice.Draws.front(), R(47, 0));
         QCOMPARE(dice.Draws.at(2), R(61, 0)); // the effect roll covers the templates
-        QCOMPARE(window.LblTarget->Caption(), QStringLiteral("Caster."));
+        QCOMPARE(Control<TLabel>(window, "LblTarget")->Caption(), QStringLiteral("Caster."));
     }
 
     void firstSurgeEqualsTheCommandLinesFirstRoll()
@@ -404,7 +424,7 @@ private slots:
         RollSurge(dice, expected, list);
         TMain window({}, [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
         QCOMPARE(window.Sheet(), expected);
-        QCOMPARE(window.Dice.PlatformSeed, dice.PlatformSeed);
+        QCOMPARE(window.RollContext().PlatformSeed, dice.PlatformSeed);
     }
 
     void accessKeys_data()
@@ -429,13 +449,12 @@ private slots:
         QFETCH(bool, surge);
         QFETCH(bool, dweomer);
         TFolder folder;
-        TMain window;
-        TClicks clicks(window);
-        TRecordingDice dice(window.Dice);
-        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == R(47, 0), surge);
-        QCOMPARE(!dice.Draws.empty() && dice.Draws.front() == P(100, 0), dweomer);
-        QCOMPARE(clicks.Count, dweomer ? 1 : 0); // only Dweomer clicks from the keyboard
+        TWatchedWindow watched;
+        const std::vector<TDraw>& draws = watched.Dice.Draws;
+        QTest::keyClick(&watched.Window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(!draws.empty() && draws.front() == R(47, 0), surge);
+        QCOMPARE(!draws.empty() && draws.front() == P(100, 0), dweomer);
+        QCOMPARE(watched.Clicks.size(), dweomer ? 1u : 0u); // only Dweomer clicks from the keyboard
     }
 
     void exitKeyAndButtonEndTheEventLoop_data()
@@ -454,7 +473,7 @@ private slots:
             if (byKey)
                 QTest::keyClick(&window, Qt::Key_E, Qt::NoModifier);
             else
-                QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+                QTest::mouseClick(Control<TSpeedButton>(window, "SpeedButton2"), Qt::LeftButton);
         });
         // Only a loop that Exit failed to end meets this; it stays well clear of
         // a loaded machine's slowest run.
@@ -484,10 +503,8 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(int, surges);
         TFolder folder;
-        TMain window;
-        TClicks sounded(window);
-        TRecordingDice dice(window.Dice);
-        QWidget* surge = window.SpeedButton4;
+        TWatchedWindow watched;
+        QWidget* surge = Control<TSpeedButton>(watched.Window, "SpeedButton4");
         QPoint at(20, 10);
         for (const QChar e : events) {
             switch (e.toLatin1()) {
@@ -500,21 +517,18 @@ private slots:
             case 'U': Send(surge, QEvent::MouseButtonRelease, Qt::RightButton, at); break;
             }
         }
-        QCOMPARE(sounded.Count, clicks);
-        QCOMPARE(dice.Targets(), surges);
+        QCOMPARE(int(watched.Clicks.size()), clicks);
+        QCOMPARE(watched.Dice.Targets(), surges);
     }
 
     void dweomerClickSoundsBeforeAnyDraw()
     {
         TFolder folder;
-        TMain window;
-        TRecordingDice dice(window.Dice);
-        std::vector<std::size_t> drawsAtClick;
-        window.Dice.PlayClick = [&] { drawsAtClick.push_back(dice.Draws.size()); };
-        QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
-        QCOMPARE(drawsAtClick, std::vector<std::size_t>{0});
-        QCOMPARE(dice.Draws.front(), P(100, 0));
-        QCOMPARE(dice.Targets(), 1); // PlatformRandom 0 is a full surge
+        TWatchedWindow watched;
+        QTest::mouseClick(Control<TSpeedButton>(watched.Window, "SpeedButton3"), Qt::LeftButton);
+        QCOMPARE(watched.Clicks, std::vector<std::size_t>{0});
+        QCOMPARE(watched.Dice.Draws.front(), P(100, 0));
+        QCOMPARE(watched.Dice.Targets(), 1); // PlatformRandom 0 is a full surge
     }
 
     void copy_data()
@@ -550,9 +564,10 @@ private slots:
         sheet.Effect = effect.toStdString();
         window.SetSheet(sheet);
         QGuiApplication::clipboard()->setText("something else");
-        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        auto* copy = Control<TSpeedButton>(window, "SpeedButton1");
+        QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
-        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
         QVERIFY(boxes.Shown.isEmpty());
     }
@@ -598,8 +613,9 @@ private slots:
         TFolder folder(TFolder::None());
         TBoxes boxes;
         TMain window;
-        TLabel* label = window.LblTarget;
-        label->SetCaption(text);
+        window.SetSheet(WithTarget(window, text.toStdString()));
+        TLabel* label = Control<TLabel>(window, "LblTarget");
+        QCOMPARE(label->Caption(), text);
         const QImage shown = Render(label);
 
         QImage expected(label->size(), QImage::Format_ARGB32);
@@ -651,8 +667,8 @@ private slots:
         TFolder folder(TFolder::None());
         TBoxes boxes;
         TMain window;
-        TLabel* label = window.LblTarget;
-        label->SetCaption(QString(200, u'W'));
+        window.SetSheet(WithTarget(window, std::string(200, 'W')));
+        TLabel* label = Control<TLabel>(window, "LblTarget");
         QCOMPARE(label->geometry(), QRect(152, 120, 529, 18));
         QVERIFY(!(label->DrawFlags() & Qt::TextWordWrap));
         const QImage image = Render(label);
