@@ -23,10 +23,13 @@ namespace {
 // the next shows the device has moved past it.
 constexpr unsigned kDrainBuffers = 2;
 
-// The longest wait for the device's first buffer, in frames: SDL wants a power
-// of two; at 22050 Hz this is 512 frames, about 23 ms.
+// The device's buffer, in frames: SDL wants a power of two; at 22050 Hz this
+// is 128 frames, under 6 ms.  The device runs all the time, so a new sound
+// waits behind the silence already handed over: about one buffer in SDL and
+// one in the sound server.  Small buffers keep a press and its click together
+// (a sound server such as PulseAudio takes the buffer size as its latency).
 constexpr int kMaxBufferFrames = 512;
-constexpr double kMaxBufferSeconds = 0.025;
+constexpr double kMaxBufferSeconds = 0.006;
 
 struct Voice {
     std::vector<Uint8> pcm;       // the sound, in the device's format

@@ -233,3 +233,42 @@ shot() {
 pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
+
+# start_pulse: a private PulseAudio server whose only sink is a null sink
+# named $QUILLOVAR_SINK; the program and parec reach it through PULSE_SERVER.
+# Its id goes to $PULSE_PID. SDL is sent to it (SDL_AUDIODRIVER=pulseaudio).
+start_pulse() {
+    command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null 2>&1 ||
+        fail "missing tools: pulseaudio parec (Debian: pulseaudio pulseaudio-utils)"
+    local dir=$E2E_TMP/pulse i
+    mkdir -p "$dir/home" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    export QUILLOVAR_SINK=quillovar_test
+    export PULSE_SERVER=unix:$dir/native
+    # No user's configuration, cookie or autospawn: this server only.
+    export PULSE_CLIENTCONFIG=$dir/client.conf
+    printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+    HOME=$dir/home PULSE_RUNTIME_PATH=$dir/runtime PULSE_STATE_PATH=$dir/home \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=no \
+        --log-target=stderr --log-level=warn \
+        --load="module-null-sink sink_name=$QUILLOVAR_SINK rate=48000 channels=2" \
+        --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+        >"$dir/server.log" 2>&1 &
+    PULSE_PID=$!
+    E2E_PIDS+=("$PULSE_PID")
+    for i in $(seq 1 100); do
+        pactl info >/dev/null 2>&1 && break
+        kill -0 "$PULSE_PID" 2>/dev/null || { cat "$dir/server.log" >&2; fail "PulseAudio did not start"; }
+        sleep 0.1
+    done
+    pactl info >/dev/null 2>&1 || { cat "$dir/server.log" >&2; fail "PulseAudio does not answer"; }
+    pactl set-default-sink "$QUILLOVAR_SINK" || fail "no sink $QUILLOVAR_SINK"
+    export SDL_AUDIODRIVER=pulseaudio
+    note "PulseAudio $(pactl info | sed -n 's/^Server Version: //p') on $PULSE_SERVER"
+}
+
+# probe ARGS...: the sound probe (tests/e2e/soundprobe.py) in Debian's own
+# python3, which holds python3-xlib.
+probe() {
+    /usr/bin/python3 "$E2E_DIR/soundprobe.py" "$@"
+}

@@ -43,9 +43,10 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
     EXPECT_GE(file.size() - (at + click.size()), format_.bufferFrames * frameBytes)
         << "the synchronous play returned before the click was played out";
 
-    // Small buffers, so a click starts within about 25 ms.
+    // Small buffers: a sound waits behind about two of them (SDL's and the
+    // sound server's), so a click starts within about 12 ms of the call.
     EXPECT_LE(format_.bufferFrames, 512);
-    EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.025);
+    EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.006);
 }
 
 TEST_F(SoundCall, PlaysAFileByName) {
