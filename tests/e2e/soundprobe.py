@@ -6,8 +6,9 @@
 #       presses the mouse button PRESSES times at X,Y of WINDOW (the pointer
 #       leaves the button before each release, so no command runs) and prints,
 #       for each press, the milliseconds from the press (handled by the X
-#       server) to the first sound sample reaching the recorder: "press N MS"
-#       or "press N silent".
+#       server) to the first loud sample reaching the recorder, and how long
+#       the sound lasted from its first loud sample to its last: "press N MS
+#       LENGTH", or "press N silent".
 #   soundprobe.py roar WINDOW X Y W H SECONDS
 #       records for up to SECONDS while it watches the box X,Y,W,H of WINDOW
 #       on screen, and prints the times (ms from the start) of the first and
@@ -149,11 +150,13 @@ def latency(wid, x, y, presses):
         time.sleep(0.05)
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
+        quiet_for(rec, 0.3, 5)
         if heard is None:
             print("press %d silent" % n, flush=True)
         else:
-            print("press %d %.1f" % (n, (heard - pressed) * 1000), flush=True)
-        quiet_for(rec, 0.3, 5)
+            first, last = rec.loud_samples(pressed)
+            print("press %d %.1f %.0f" % (n, (heard - pressed) * 1000, (last - first + 1) * 1000 / RATE),
+                  flush=True)
         time.sleep(0.4)
     rec.stop()
 
