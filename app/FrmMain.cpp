@@ -185,6 +185,11 @@ void TMain::SpeedButton4MouseMove(QObject*, Qt::KeyboardModifiers, QPoint)
 
 void TMain::keyPressEvent(QKeyEvent* event)
 {
+    // The desktop's copy key does what the paper clip does.
+    if (event->matches(QKeySequence::Copy)) {
+        Command(&TMain::SpeedButton1Click, SpeedButton1);
+        return;
+    }
     // The access keys of the captions, with or without Alt, in either case.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (mods == Qt::NoModifier || mods == Qt::AltModifier) {
