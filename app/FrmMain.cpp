@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "Accessibility.h"
 #include "Platform.h"
 #include "cues.h"
 #include "effectlist.h"
@@ -101,6 +102,9 @@ TMain::TMain(const QString& effectsPath) : QWidget(nullptr), EffectsPath(effects
         if (Main)
             Main->WavePlayer1->Play();
     });
+
+    accessibility::Install();
+    accessibility::Describe(*this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
