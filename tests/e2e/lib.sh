@@ -272,3 +272,32 @@ start_pulse() {
 probe() {
     /usr/bin/python3 "$E2E_DIR/soundprobe.py" "$@"
 }
+
+# start_atspi: a private session bus and the accessibility bus on it
+# (at-spi-bus-launcher, which brings up the registry on demand). Qt's bridge
+# is switched on for the program (QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+start_atspi() {
+    local launcher=/usr/libexec/at-spi-bus-launcher i
+    command -v dbus-daemon >/dev/null 2>&1 && [ -x "$launcher" ] ||
+        fail "missing tools: dbus-daemon at-spi-bus-launcher (Debian: dbus at-spi2-core)"
+    : >"$E2E_TMP/bus"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do
+        [ -s "$E2E_TMP/bus" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_TMP/bus" ] || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/bus")
+    # Not the desktop's settings: the launcher asks them whether to start.
+    export GSETTINGS_BACKEND=memory
+    "$launcher" --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=1
+    note "AT-SPI bus on $DBUS_SESSION_BUS_ADDRESS"
+}
