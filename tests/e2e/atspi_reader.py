@@ -86,7 +86,7 @@ def find_app(name, seconds):
 
 
 def text_of(node):
-    if not node.is_text():
+    if "Text" not in node.get_interfaces():
         return None
     return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
@@ -123,7 +123,7 @@ def check_buttons(app):
         if description is not None and node.get_description() != description:
             print("button %r: described as %r, not %r" % (name, node.get_description(), description))
             continue
-        if not node.is_action() or Atspi.Action.get_n_actions(node) < 1:
+        if "Action" not in node.get_interfaces() or Atspi.Action.get_n_actions(node) < 1:
             print("button %r: no action" % name)
             continue
         named += 1
