@@ -301,3 +301,103 @@ start_atspi() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=1
     note "AT-SPI bus on $DBUS_SESSION_BUS_ADDRESS"
 }
+
+# start_sway: a headless sway (software rendering, no input devices of its
+# own) on a 1280 x 1024 output, for the program to run on natively. Sway
+# refuses to run as root, so under root it runs as the user nobody. Sets
+# WAYLAND_DISPLAY (the socket's full path) and SWAYSOCK; $SWAY_PID is its id.
+# The helpers below drive it: wl_key (wtype), wl_click (a virtual pointer)
+# and wl_expect_clipboard (wl-paste); grim takes screenshots.
+start_sway() {
+    local tool missing= dir=$E2E_TMP/sway i socket
+    for tool in sway swaymsg wtype grim wl-paste python3; do
+        command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+    done
+    [ -z "$missing" ] || fail "missing tools:$missing (Debian: sway wtype grim wl-clipboard)"
+    mkdir -p "$dir/runtime" "$dir/home"
+    chmod 755 "$dir"
+    chmod 700 "$dir/runtime"
+    printf 'output HEADLESS-1 resolution %dx%d position 0 0\n' "$E2E_SCREEN_W" "$E2E_SCREEN_H" >"$dir/config"
+    chmod 644 "$dir/config"
+    local as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        id nobody >/dev/null 2>&1 || fail "no user nobody to run sway as"
+        chown nobody "$dir/runtime" "$dir/home"
+        chmod 711 "$E2E_TMP" # sway may pass through to its own folders
+        as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    fi
+    env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+        WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${as[@]}" sway -c "$dir/config" >"$dir/sway.log" 2>&1 &
+    SWAY_PID=$!
+    E2E_PIDS+=("$SWAY_PID")
+    for i in $(seq 1 200); do
+        socket=$(ls "$dir/runtime"/wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1)
+        SWAYSOCK=$(ls "$dir/runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+        [ -n "$socket" ] && [ -n "$SWAYSOCK" ] && break
+        kill -0 "$SWAY_PID" 2>/dev/null || { cat "$dir/sway.log" >&2; fail "sway did not start"; }
+        sleep 0.1
+    done
+    [ -n "$socket" ] && [ -n "$SWAYSOCK" ] || { cat "$dir/sway.log" >&2; fail "sway opened no socket"; }
+    export WAYLAND_DISPLAY=$socket SWAYSOCK
+    for i in $(seq 1 100); do
+        swaymsg -t get_outputs >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    swaymsg -t get_outputs >/dev/null 2>&1 || fail "sway does not answer on $SWAYSOCK"
+    note "sway $(swaymsg -t get_version | sed -n 's/.*"human_readable": "\([^"]*\)".*/\1/p') on $WAYLAND_DISPLAY"
+}
+
+# sway_window APP_ID [SECONDS]: waits for the window of APP_ID and prints
+# "X Y WIDTH HEIGHT BORDER DECORATION_HEIGHT TYPE" as sway has it.
+sway_window() {
+    local i found
+    for i in $(seq 1 $((${2:-30} * 5))); do
+        found=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    yield n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from walk(c)
+for n in walk(json.load(sys.stdin)):
+    if n.get("app_id") == sys.argv[1] and n.get("visible"):
+        r = n["rect"]
+        print(r["x"], r["y"], r["width"], r["height"], n["border"], n["deco_rect"]["height"], n["type"])
+        break' "$1")
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.2
+    done
+    fail "no window of $1 appeared on sway"
+}
+
+# wl_key ARGS...: wtype with ARGS, after a pause that lets the program take
+# up wtype's new virtual keyboard (keys typed before that are lost).
+wl_key() {
+    wtype -s 300 "$@" || fail "wtype $* failed"
+}
+
+# wl_click X Y: clicks button 1 at X,Y of the output through a virtual
+# pointer (tests/e2e/wl_pointer.py); sway's seat has no mouse of its own.
+wl_click() {
+    /usr/bin/python3 "$E2E_DIR/wl_pointer.py" "$E2E_SCREEN_W" "$E2E_SCREEN_H" "$1" "$2" || fail "cannot click at $1,$2"
+}
+
+# wl_expect_clipboard EXPECTED WHAT: as expect_clipboard, on the Wayland
+# clipboard.
+wl_expect_clipboard() {
+    local expected=$1 what=$2 got=$E2E_TMP/clipboard i
+    for i in $(seq 1 50); do
+        if timeout 5 wl-paste -n -t 'text/plain;charset=utf-8' >"$got" 2>/dev/null && cmp -s "$expected" "$got"; then
+            note "Wayland clipboard ok: $what"
+            return 0
+        fi
+        sleep 0.2
+    done
+    {
+        echo "expected ($what):"
+        od -c "$expected" | head -n 40
+        echo "got:"
+        od -c "$got" | head -n 40
+    } >&2
+    fail "the Wayland clipboard does not hold the sheet expected after $what"
+}
