@@ -348,8 +348,9 @@ start_sway() {
     note "sway $(swaymsg -t get_version | sed -n 's/.*"human_readable": "\([^"]*\)".*/\1/p') on $WAYLAND_DISPLAY"
 }
 
-# sway_window APP_ID [SECONDS]: waits for the window of APP_ID and prints
-# "X Y WIDTH HEIGHT BORDER DECORATION_HEIGHT TYPE" as sway has it.
+# sway_window APP_ID [SECONDS]: waits for the window of APP_ID (or, for an X
+# window, of that class) and prints "X Y WIDTH HEIGHT BORDER
+# DECORATION_HEIGHT TYPE SHELL" as sway has it.
 sway_window() {
     local i found
     for i in $(seq 1 $((${2:-30} * 5))); do
@@ -360,14 +361,40 @@ def walk(n):
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         yield from walk(c)
 for n in walk(json.load(sys.stdin)):
-    if n.get("app_id") == sys.argv[1] and n.get("visible"):
+    cls = (n.get("window_properties") or {}).get("class")
+    if sys.argv[1] in (n.get("app_id"), cls) and n.get("visible"):
         r = n["rect"]
-        print(r["x"], r["y"], r["width"], r["height"], n["border"], n["deco_rect"]["height"], n["type"])
+        print(r["x"], r["y"], r["width"], r["height"], n["border"], n["deco_rect"]["height"], n["type"],
+              n.get("shell"))
         break' "$1")
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.2
     done
     fail "no window of $1 appeared on sway"
+}
+
+# sway_xwayland: the X display of sway's XWayland, into $XWAYLAND_DISPLAY.
+# Sway starts it as its own user; under root, root is let in as well.
+sway_xwayland() {
+    local file=$E2E_TMP/sway/home/display i
+    command -v Xwayland >/dev/null 2>&1 || fail "missing tool: Xwayland (Debian: xwayland)"
+    rm -f "$file"
+    swaymsg -q exec 'printf %s "$DISPLAY" >"$HOME/display.new" && mv "$HOME/display.new" "$HOME/display"' ||
+        fail "sway cannot run a command"
+    for i in $(seq 1 100); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    XWAYLAND_DISPLAY=$(cat "$file" 2>/dev/null)
+    [ -n "$XWAYLAND_DISPLAY" ] || fail "sway has no XWayland display"
+    if [ "$(id -u)" -eq 0 ]; then
+        DISPLAY=$XWAYLAND_DISPLAY setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+            /usr/bin/python3 -c 'from Xlib import X, display
+d = display.Display()
+d.change_hosts(X.HostInsert, X.FamilyServerInterpreted, b"localuser\0root")
+d.sync()' || fail "cannot let root into XWayland"
+    fi
+    note "XWayland on $XWAYLAND_DISPLAY"
 }
 
 # wl_key ARGS...: wtype with ARGS, after a pause that lets the program take

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The program on Wayland itself (Qt's wayland platform, no X at all), under a
 # headless sway: the window opens borderless at 690 x 335 where sway puts
-# it, keys typed through wtype and clicks through sway's seat work, and Copy
-# (the paper clip and Ctrl+C) reaches the Wayland clipboard.
+# it, keys typed through wtype and clicks through a virtual pointer work, and
+# Copy (the paper clip and Ctrl+C) reaches the Wayland clipboard. Then the
+# same program on X through sway's XWayland: the X path as before.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_sway
@@ -25,15 +26,15 @@ done
 note "seed $seed"
 
 start_app "$work" --seed "$seed"
-read -r x y w h border deco kind <<<"$(sway_window io.github.quillovar.Quillovar)"
-note "window ${w}x$h at $x,$y ($kind, border $border)"
+read -r x y w h border deco kind shell <<<"$(sway_window io.github.quillovar.Quillovar)"
+note "window ${w}x$h at $x,$y ($kind, border $border, $shell)"
+[ "$shell" = xdg_shell ] || fail "the window is not a native Wayland window: $shell"
 [ "$w" = "$E2E_WIN_W" ] && [ "$h" = "$E2E_WIN_H" ] || fail "the window is ${w}x$h, not ${E2E_WIN_W}x$E2E_WIN_H"
 # Fixed in size, so sway floats it; the program asks for no decorations and
 # draws none, so sway draws none either (no title bar, no border).
 [ "$kind" = floating_con ] || fail "sway tiles the window ($kind): it is not of fixed size"
 [ "$deco" = 0 ] && [ "$border" = csd ] || fail "sway decorates the window: border $border, title $deco px"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
-grep -q 'xcb\|X server' "$E2E_TMP/app.err" && fail "the program tried X: $(cat "$E2E_TMP/app.err")"
 
 # The picture: the band and its outline where the layout puts them, and the
 # output's own background right outside the window on every side.
@@ -76,5 +77,24 @@ wl_key -M alt s -m alt
 wl_click $((x + 668)) $((y + 80))
 wl_expect_clipboard "$E2E_TMP/expected4" "Alt+S, then the paper clip"
 
+wl_key e
+expect_exit "$APP_PID" 10
+
+# ---- the X path, through XWayland ----
+sway_xwayland
+export QT_QPA_PLATFORM=xcb DISPLAY=$XWAYLAND_DISPLAY
+start_app "$work" --seed "$seed"
+read -r x y w h border deco kind shell <<<"$(sway_window quillovar)"
+note "X window ${w}x$h at $x,$y ($kind, border $border, $shell)"
+[ "$shell" = xwayland ] || fail "the window is not an X window: $shell"
+[ "$w" = "$E2E_WIN_W" ] && [ "$h" = "$E2E_WIN_H" ] || fail "the X window is ${w}x$h"
+[ "$deco" = 0 ] && [ "$border" = csd ] || fail "sway decorates the X window: border $border, title $deco px"
+wl_key s
+wl_key -M ctrl c -m ctrl
+expect_clipboard "$E2E_TMP/expected2" "s, then Ctrl+C, on X"
+wl_expect_clipboard "$E2E_TMP/expected2" "the X clipboard, seen from Wayland"
+wl_click $((x + 64)) $((y + 311))
+wl_click $((x + 668)) $((y + 80))
+expect_clipboard "$E2E_TMP/expected3" "a click on Surge, then the paper clip, on X"
 wl_key e
 expect_exit "$APP_PID" 10
