@@ -32,19 +32,30 @@ for k in 1 2 3; do
     surge_text "$rolls" "$k" "$E2E_TMP/expected$k"
 done
 
-# loud_ms WAV: how long a WAV of this program (8-bit mono PCM, 22050 Hz, its
-# data right after the 44-byte header) runs from its first loud sample to its
-# last, loud as the probe counts it (600 of 32767).
-loud_ms() {
+# loud WAV: how a WAV of this program (8-bit mono PCM, 22050 Hz, its data
+# right after the 44-byte header) sounds to the probe: the milliseconds from
+# its first loud sample (600 of 32767) to its last, and the milliseconds that
+# are loud.
+loud() {
     local bytes
     bytes=$(od -An -v -tu4 -j 40 -N 4 "$1" | tr -d ' ')
     od -An -v -tu1 -j 44 -N "$bytes" "$1" | awk '
-        { for (i = 1; i <= NF; i++) { n++; v = ($i - 128) * 256; if (v >= 600 || v <= -600) { if (!f) f = n; l = n } } }
-        END { printf "%.0f\n", (l - f + 1) * 1000 / 22050 }'
+        { for (i = 1; i <= NF; i++) { n++; v = ($i - 128) * 256; if (v >= 600 || v <= -600) { if (!f) f = n; l = n; c++ } } }
+        END { printf "%.0f %.1f\n", (l - f + 1) * 1000 / 22050, c * 1000 / 22050 }'
 }
-click_ms=$(loud_ms "$click_wav")
-roar_ms=$(loud_ms "$roar_wav")
-note "click loud for $click_ms ms, roar for $roar_ms ms"
+read -r click_span click_loud <<<"$(loud "$click_wav")"
+read -r roar_span roar_loud <<<"$(loud "$roar_wav")"
+note "click.wav loud for $click_loud ms in $click_span ms, roar.wav for $roar_loud ms in $roar_span ms"
+
+# whole WHAT SPAN LOUD FILE_SPAN FILE_LOUD: a sound was heard whole: as many
+# loud milliseconds as in the file (within 10 %, resampling moves the edges)
+# over no less time. A loaded machine may leave gaps of silence in it (the
+# server runs dry), which lengthen it but take nothing away.
+whole() {
+    awk -v s="$2" -v l="$3" -v fs="$4" -v fl="$5" \
+        'BEGIN { d = l - fl; if (d < 0) d = -d; exit !(d <= 0.1 * fl + 1 && s >= fs - 5) }' ||
+        fail "$1 was loud for $3 ms in $2 ms, not for $5 ms in $4 ms as in its file"
+}
 
 # The Surge sheet's four value lines, in window coordinates.
 sheet_box="152 120 529 177"
@@ -84,13 +95,10 @@ session
 # A press, and the pointer off the button before the release: the click
 # sounds and no command runs.
 probe latency "$WIN" $E2E_AT_SURGE 1 >"$E2E_TMP/press" || fail "the probe failed"
-read -r _ _ ms length <"$E2E_TMP/press"
+read -r _ _ ms span loudness <"$E2E_TMP/press"
 [ "$ms" != silent ] || fail "a mouse press on Surge was not heard"
-# The click is heard whole: its loud part lasts as long as in the file (a
-# resampling server smears its edges by a millisecond or two).
-[ $((length - click_ms)) -le 5 ] && [ $((click_ms - length)) -le 5 ] ||
-    fail "the click was loud for $length ms, not $click_ms ms as in click.wav"
-note "click heard $ms ms after the press, loud for $length ms"
+whole "the click" "$span" "$loudness" "$click_span" "$click_loud"
+note "click heard $ms ms after the press, loud for $loudness ms in $span ms"
 copy_and_expect "$E2E_TMP/expected1" "the press (no roll)"
 
 # s rolls the second sheet, which roars: the lines may change only once the
@@ -99,17 +107,13 @@ coproc ROAR { probe roar "$WIN" $sheet_box 20; }
 read -r ready <&"${ROAR[0]}"
 [ "$ready" = ready ] || fail "the probe did not start"
 press s
-read -r _ first last <&"${ROAR[0]}"
+read -r _ first last loudness span <&"${ROAR[0]}"
 read -r _ change <&"${ROAR[0]}"
 wait "$ROAR_PID" 2>/dev/null
 [ "$first" != none ] || fail "no roar was heard"
 [ "$change" != none ] || fail "the lines never changed after s"
-heard=$((last - first))
-note "roar heard from $first to $last ms, the lines changed at $change ms"
-# Whole: as long as in the file, within the edges' smear and a lost
-# millisecond or two of recording.
-[ $((roar_ms - heard)) -le 30 ] && [ $((heard - roar_ms)) -le 30 ] ||
-    fail "the roar was heard for $heard ms, not $roar_ms ms as in roar.wav"
+note "roar heard from $first to $last ms (loud for $loudness ms), the lines changed at $change ms"
+whole "the roar" "$span" "$loudness" "$roar_span" "$roar_loud"
 # The program hears the end a little before the recorder does: the last
 # samples are still in the server's buffers when the device asks for more.
 [ "$change" -ge $((last - 100)) ] || fail "the lines changed at $change ms, before the roar ended at $last ms"

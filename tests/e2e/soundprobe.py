@@ -7,17 +7,16 @@
 #       leaves the button before each release, so no command runs) and prints,
 #       for each press, the milliseconds from the press (handled by the X
 #       server) to the first loud sample reaching the recorder, and how long
-#       the sound lasted from its first loud sample to its last: "press N MS
-#       LENGTH", or "press N silent".
+#       the sound lasted from its first loud sample to its last, and for how
+#       many milliseconds it was loud: "press N MS LENGTH LOUD", or
+#       "press N silent".
 #   soundprobe.py roar WINDOW X Y W H SECONDS
 #       records for up to SECONDS while it watches the box X,Y,W,H of WINDOW
 #       on screen, and prints the times (ms from the start) of the first and
-#       last loud sample and of the first change of the box: "sound FIRST LAST"
-#       (or "sound none") and "change MS" (or "change none").
-#   soundprobe.py listen SECONDS
-#       prints "sound MS" for the length of sound (above the noise floor) that
-#       reached the recorder within SECONDS, from the first loud sample to the
-#       last.
+#       last loud sample to arrive, the milliseconds that were loud and the
+#       milliseconds from the first loud sample to the last (as recorded),
+#       then the time of the first change of the box: "sound FIRST LAST LOUD
+#       LENGTH" (or "sound none") and "change MS" (or "change none").
 #
 # The monitor is read with parec (PULSE_SERVER and the sink named by
 # QUILLOVAR_SINK in the environment) as 16-bit mono at 48 kHz, in small pieces
@@ -90,10 +89,13 @@ class Recorder:
         return (loud[0], loud[-1]) if loud else None
 
     def loud_samples(self, since):
-        """Index of the first and last loud sample after `since`."""
+        """Index of the first and last loud sample after `since`, and how
+        many loud samples there are: a gap the server fills with silence
+        (an underrun) lengthens the span but not the count."""
         with self.lock:
             pieces = list(self.pieces)
         first = last = None
+        count = 0
         for arrived, start, samples in pieces:
             if arrived <= since:
                 continue
@@ -102,7 +104,8 @@ class Recorder:
                     if first is None:
                         first = start + i
                     last = start + i
-        return (first, last) if first is not None else None
+                    count += 1
+        return (first, last, count) if first is not None else None
 
     def stop(self):
         self.proc.terminate()
@@ -154,9 +157,9 @@ def latency(wid, x, y, presses):
         if heard is None:
             print("press %d silent" % n, flush=True)
         else:
-            first, last = rec.loud_samples(pressed)
-            print("press %d %.1f %.0f" % (n, (heard - pressed) * 1000, (last - first + 1) * 1000 / RATE),
-                  flush=True)
+            first, last, count = rec.loud_samples(pressed)
+            print("press %d %.1f %.0f %.1f" % (n, (heard - pressed) * 1000, (last - first + 1) * 1000 / RATE,
+                                              count * 1000 / RATE), flush=True)
         time.sleep(0.4)
     rec.stop()
 
@@ -181,20 +184,12 @@ def roar(wid, x, y, w, h, seconds):
             break
         time.sleep(0.005)
     span = rec.loud_span(start)
+    loud = rec.loud_samples(start)
     rec.stop()
     print("sound none" if span is None else
-          "sound %.0f %.0f" % ((span[0] - start) * 1000, (span[1] - start) * 1000))
+          "sound %.0f %.0f %.1f %.0f" % ((span[0] - start) * 1000, (span[1] - start) * 1000, loud[2] * 1000 / RATE,
+                                         (loud[1] - loud[0] + 1) * 1000 / RATE))
     print("change none" if changed is None else "change %.0f" % ((changed - start) * 1000))
-
-
-def listen(seconds):
-    rec = Recorder()
-    start = time.monotonic()
-    print("ready", flush=True)
-    time.sleep(seconds)
-    span = rec.loud_samples(start)
-    rec.stop()
-    print("sound %.0f" % (0 if span is None else (span[1] - span[0] + 1) * 1000 / RATE))
 
 
 def main(argv):
@@ -202,11 +197,8 @@ def main(argv):
         latency(int(argv[2], 0), int(argv[3]), int(argv[4]), int(argv[5]))
     elif len(argv) == 8 and argv[1] == "roar":
         roar(int(argv[2], 0), *map(int, argv[3:7]), float(argv[7]))
-    elif len(argv) == 3 and argv[1] == "listen":
-        listen(float(argv[2]))
     else:
-        sys.exit("usage: soundprobe.py latency WINDOW X Y PRESSES | roar WINDOW X Y W H SECONDS"
-                 " | listen SECONDS")
+        sys.exit("usage: soundprobe.py latency WINDOW X Y PRESSES | roar WINDOW X Y W H SECONDS")
 
 
 if __name__ == "__main__":
