@@ -3,12 +3,15 @@
 # press on Surge the click reaches the recorder.  Prints figures; judges
 # nothing.
 #
-#   scripts/sound_latency.sh [--build DIR] [--runs R] [--presses P]
+#   scripts/sound_latency.sh [--build DIR] [--runs R] [--presses P] [--gap S]
 #
 #   --build DIR    build folder holding app/quillovar (default: build)
 #   --runs R       program starts (default: 10); each start's first press is
 #                  the one that opens the sound device
 #   --presses P    presses per start (default: 6): one first, P-1 later
+#   --gap S        seconds of quiet between presses besides the click's own
+#                  (default: 0.4); past two seconds the device has closed and
+#                  each later press opens it again
 #
 # Each start runs in a private Xvfb with a private PulseAudio whose only sink
 # is a null sink; the probe (tests/e2e/soundprobe.py) sends the press through
@@ -21,12 +24,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
 runs=10
 presses=6
+gap=0.4
 while [[ $# -gt 0 ]]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --presses) presses=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--runs R] [--presses P]" >&2; exit 2 ;;
+    --gap) gap=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--runs R] [--presses P] [--gap S]" >&2; exit 2 ;;
     esac
 done
 [[ $runs -ge 1 && $presses -ge 2 ]] || { echo "need at least one run and two presses" >&2; exit 2; }
@@ -50,10 +55,10 @@ for run in $(seq 1 "$runs"); do
         done
         start_app "$work" --seed "$s"
         main_window
-        probe latency "$WIN" $E2E_AT_SURGE "$3"
+        probe latency "$WIN" $E2E_AT_SURGE "$3" "$4"
         press e
         expect_exit "$APP_PID" 10 >/dev/null
-    ' run "$here" "$program" "$presses" 2>&1 | grep '^press' | sed "s/^/run $run /" | tee -a "$out"
+    ' run "$here" "$program" "$presses" "$gap" 2>&1 | grep '^press' | sed "s/^/run $run /" | tee -a "$out"
 done
 
 echo

@@ -2,9 +2,10 @@
 # Listens to a PulseAudio sink's monitor while it drives the program's window
 # through the X test extension, and reports what reached the recorder when.
 #
-#   soundprobe.py latency WINDOW X Y PRESSES
+#   soundprobe.py latency WINDOW X Y PRESSES [GAP]
 #       presses the mouse button PRESSES times at X,Y of WINDOW (the pointer
-#       leaves the button before each release, so no command runs) and prints,
+#       leaves the button before each release, so no command runs; GAP more
+#       seconds of quiet between presses, 0 by default) and prints,
 #       for each press, the milliseconds from the press (handled by the X
 #       server) to the first loud sample reaching the recorder, and how long
 #       the sound lasted from its first loud sample to its last, and for how
@@ -129,7 +130,7 @@ def quiet_for(rec, seconds, bound):
     return False
 
 
-def latency(wid, x, y, presses):
+def latency(wid, x, y, presses, gap):
     d = display.Display()
     ox, oy = window_origin(d, wid)
     rec = Recorder()
@@ -154,13 +155,13 @@ def latency(wid, x, y, presses):
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
         quiet_for(rec, 0.3, 5)
+        time.sleep(gap)
         if heard is None:
             print("press %d silent" % n, flush=True)
         else:
             first, last, count = rec.loud_samples(pressed)
             print("press %d %.1f %.0f %.1f" % (n, (heard - pressed) * 1000, (last - first + 1) * 1000 / RATE,
                                               count * 1000 / RATE), flush=True)
-        time.sleep(0.4)
     rec.stop()
 
 
@@ -193,12 +194,12 @@ def roar(wid, x, y, w, h, seconds):
 
 
 def main(argv):
-    if len(argv) == 6 and argv[1] == "latency":
-        latency(int(argv[2], 0), int(argv[3]), int(argv[4]), int(argv[5]))
+    if len(argv) in (6, 7) and argv[1] == "latency":
+        latency(int(argv[2], 0), int(argv[3]), int(argv[4]), int(argv[5]), float(argv[6]) if len(argv) == 7 else 0)
     elif len(argv) == 8 and argv[1] == "roar":
         roar(int(argv[2], 0), *map(int, argv[3:7]), float(argv[7]))
     else:
-        sys.exit("usage: soundprobe.py latency WINDOW X Y PRESSES | roar WINDOW X Y W H SECONDS")
+        sys.exit("usage: soundprobe.py latency WINDOW X Y PRESSES [GAP] | roar WINDOW X Y W H SECONDS")
 
 
 if __name__ == "__main__":
