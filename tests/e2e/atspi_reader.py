@@ -201,7 +201,7 @@ def main(argv):
     listener.register("object:text-changed:insert")
     listener.register("object:property-change:accessible-name")
     # Give the program a moment to learn that someone listens.
-    GLib.timeout_add(1000, lambda: (print("ready", flush=True), False)[1])
+    GLib.timeout_add(2000, lambda: (print("ready", flush=True), False)[1])
     GLib.timeout_add_seconds(30, loop.quit)
     loop.run()
 
