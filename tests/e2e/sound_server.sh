@@ -3,8 +3,9 @@
 # sink, its monitor recorded by parec (tests/e2e/soundprobe.py).
 #   - a real mouse press on Surge is heard: the whole click reaches the sink;
 #   - the roar of a dreadful being is heard whole before the lines change;
-#   - the server killed, while idle and while the roar plays: the program
-#     neither stalls nor crashes; later sounds are silent, the rest works.
+#   - the server killed, while idle (the device closed) and while the roar
+#     plays (the device open): the program neither stalls nor crashes; later
+#     sounds are silent, the rest works.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -119,6 +120,9 @@ whole "the roar" "$span" "$loudness" "$roar_span" "$roar_loud"
 [ "$change" -ge $((last - 100)) ] || fail "the lines changed at $change ms, before the roar ended at $last ms"
 copy_and_expect "$E2E_TMP/expected2" "s (after the roar)"
 
+# Idle long enough for the program to have closed its device: the next
+# sounds find no server to open one on.
+sleep 3
 kill_server
 press s
 after_kill 3 "s, with the server gone"
