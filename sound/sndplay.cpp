@@ -30,7 +30,7 @@ namespace {
 constexpr unsigned kDrainBuffers = 2;
 
 // The device's buffer, in frames: SDL wants a power of two; at 22050 Hz this
-// is 128 frames, under 6 ms.  The device runs all the time, so a new sound
+// is 128 frames, under 6 ms.  An open device runs all the time, so a new sound
 // waits behind the silence already handed over: about one buffer in SDL and
 // one in the sound server.  Small buffers keep a press and its click together
 // (a sound server such as PulseAudio takes the buffer size as its latency).
@@ -113,7 +113,7 @@ void closeDevice(State& s) {
 
 // The watcher: closes the device once it has handed out nothing but silence
 // for kIdleCloseSeconds.  It closes under the api lock, so no play can reach
-// the voice meanwhile (a close takes a few milliseconds).
+// the voice meanwhile (a close takes about two buffers, some 12 ms).
 void watch(State& s) {
     std::unique_lock lock(s.api);
     while (!s.stopWatcher) {
