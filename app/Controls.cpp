@@ -1,9 +1,12 @@
 #include "Controls.h"
 
+#include "Accessibility.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,9 +41,10 @@ void TLabel::SetCaption(const QString& caption)
 {
     if (caption == Text)
         return;
-    Text = caption;
+    const QString old = std::exchange(Text, caption);
     Fit();
     update();
+    accessibility::CaptionChanged(this, old);
 }
 
 void TLabel::Fit()

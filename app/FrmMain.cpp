@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "Accessibility.h"
 #include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
@@ -117,6 +118,9 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     if (prepareDice)
         prepareDice(Dice);
 
+    accessibility::Install();
+    accessibility::Describe(*this);
+
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
 
@@ -204,6 +208,11 @@ void TMain::SpeedButton4MouseMove(QObject*, Qt::KeyboardModifiers, QPoint)
 
 void TMain::keyPressEvent(QKeyEvent* event)
 {
+    // The desktop's copy key does what the paper clip does.
+    if (event->matches(QKeySequence::Copy)) {
+        Command(&TMain::SpeedButton1Click, SpeedButton1);
+        return;
+    }
     // The access keys of the captions, with or without Alt, in either case.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (mods == Qt::NoModifier || mods == Qt::AltModifier) {

@@ -11,6 +11,11 @@
 #include <functional>
 #include <string>
 
+class TMain;
+namespace accessibility {
+void Describe(TMain& window);
+}
+
 class TMain : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +54,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Names the controls for screen readers and ties each line to its caption.
+    friend void accessibility::Describe(TMain& window);
+
     // The controls, in the order they are declared, created and drawn.  Each
     // is a child of the window whose object name is its member's name.
     TLabel* Label1; // caption "Target:"

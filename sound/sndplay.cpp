@@ -1,10 +1,14 @@
 // The system sound call on SDL2 audio.
 //
-// One device, opened on the first play, runs all the time; its callback copies
-// the current sound (already converted to the device's format) and pads with
-// silence.  Everything the callback reads lives in `Voice` and is only touched
-// under SDL_LockAudioDevice.  The public calls are serialised by one mutex, so
-// "is anything playing?" and "replace it" happen as one step.
+// One device, opened on the first play, runs while sounds come; its callback
+// copies the current sound (already converted to the device's format) and pads
+// with silence.  Everything the callback reads lives in `Voice` and is only
+// touched under SDL_LockAudioDevice.  The public calls are serialised by one
+// mutex, so "is anything playing?" and "replace it" happen as one step.
+//
+// A device that has played nothing for a while is closed by a small watcher
+// thread and opened again by the next play (which takes a millisecond or two):
+// an open device keeps the sound server busy with its silence.
 #include "sndplay.h"
 
 #include <SDL.h>
@@ -13,8 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,10 +30,13 @@ namespace {
 // the next shows the device has moved past it.
 constexpr unsigned kDrainBuffers = 2;
 
-// The longest wait for the device's first buffer, in frames: SDL wants a power
-// of two; at 22050 Hz this is 512 frames, about 23 ms.
+// The device's buffer, in frames: SDL wants a power of two; at 22050 Hz this
+// is 128 frames, under 6 ms.  An open device runs all the time, so a new sound
+// waits behind the silence already handed over: about one buffer in SDL and
+// one in the sound server.  Small buffers keep a press and its click together
+// (a sound server such as PulseAudio takes the buffer size as its latency).
 constexpr int kMaxBufferFrames = 512;
-constexpr double kMaxBufferSeconds = 0.025;
+constexpr double kMaxBufferSeconds = 0.006;
 
 // Set by SndInterrupt(), perhaps from a signal handler, so it must be a plain
 // lock-free flag that needs no initialising at run time.
@@ -44,8 +53,16 @@ struct Voice {
     Uint8 silence = 0;
 };
 
+// How long a device may play nothing but silence before it is closed, and how
+// often the watcher looks.
+constexpr double kIdleCloseSeconds = 2.0;
+constexpr std::chrono::milliseconds kIdleLook{250};
+
 struct State {
     std::mutex api;
+    std::thread watcher;          // closes an idle device; runs while the subsystem is held
+    std::condition_variable wake; // with `api`: tells the watcher to stop
+    bool stopWatcher = false;
     bool subsystem = false;       // we hold a reference on SDL's audio subsystem
     bool failed = false;          // init or open failed: fail fast until SndShutdown
     SDL_AudioDeviceID device = 0;
@@ -93,6 +110,33 @@ Uint16 bufferFramesFor(int frequency) {
     return static_cast<Uint16>(frames);
 }
 
+void closeDevice(State& s) {
+    if (s.device != 0) {
+        SDL_CloseAudioDevice(s.device);  // joins the audio thread
+        s.device = 0;
+    }
+    s.voice = Voice{};
+    s.spec = SDL_AudioSpec{};
+}
+
+// The watcher: closes the device once it has handed out nothing but silence
+// for kIdleCloseSeconds.  It closes under the api lock, so no play can reach
+// the voice meanwhile (a close takes about two buffers, some 12 ms).
+void watch(State& s) {
+    std::unique_lock lock(s.api);
+    while (!s.stopWatcher) {
+        s.wake.wait_for(lock, kIdleLook);
+        if (s.stopWatcher || s.device == 0 || s.spec.samples == 0)
+            continue;
+        const double idleFor = kIdleCloseSeconds * s.spec.freq / s.spec.samples;
+        SDL_LockAudioDevice(s.device);
+        const bool idle = !s.voice.playing && s.voice.idleBuffers >= idleFor;
+        SDL_UnlockAudioDevice(s.device);
+        if (idle)
+            closeDevice(s);
+    }
+}
+
 bool ensureSubsystem(State& s) {
     if (s.subsystem)
         return true;
@@ -103,15 +147,6 @@ bool ensureSubsystem(State& s) {
     }
     s.subsystem = true;
     return true;
-}
-
-void closeDevice(State& s) {
-    if (s.device != 0) {
-        SDL_CloseAudioDevice(s.device);  // joins the audio thread
-        s.device = 0;
-    }
-    s.voice = Voice{};
-    s.spec = SDL_AudioSpec{};
 }
 
 // Opens the device, asking for the format of the first sound played: all of
@@ -143,6 +178,10 @@ bool ensureDevice(State& s, const SDL_AudioSpec& like) {
     s.voice = Voice{};
     s.voice.silence = have.silence;
     SDL_PauseAudioDevice(id, 0);
+    if (!s.watcher.joinable()) {
+        s.stopWatcher = false;
+        s.watcher = std::thread(watch, std::ref(s));  // may throw: the caller fails the play
+    }
     return true;
 }
 
@@ -310,7 +349,15 @@ bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept 
 void SndShutdown() noexcept {
     try {
         State& s = state();
+        {
+            std::lock_guard lock(s.api);
+            s.stopWatcher = true;
+        }
+        s.wake.notify_all();
+        if (s.watcher.joinable())
+            s.watcher.join();
         std::lock_guard lock(s.api);
+        s.stopWatcher = false;
         closeDevice(s);
         if (s.subsystem) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

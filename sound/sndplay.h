@@ -2,7 +2,8 @@
 //
 // Modelled on the classic "play this sound" call of desktop systems: one sound
 // plays at a time, a new one replaces it, a null sound stops it.  The audio
-// device is opened on the first play and stays open until SndShutdown().
+// device is opened on the first play; after two seconds of nothing but
+// silence it is closed, and the next play opens it again.
 //
 // None of these functions throws, prints or shows anything; failure is
 // reported through the return value alone.  They may be called from any

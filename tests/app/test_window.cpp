@@ -439,6 +439,8 @@ private slots:
         QTest::newRow("d") << int(Qt::Key_D) << int(Qt::NoModifier) << false << true;
         QTest::newRow("Alt+D") << int(Qt::Key_D) << int(Qt::AltModifier) << false << true;
         QTest::newRow("Ctrl+S does nothing") << int(Qt::Key_S) << int(Qt::ControlModifier) << false << false;
+        QTest::newRow("Ctrl+C rolls nothing") << int(Qt::Key_C) << int(Qt::ControlModifier) << false << false;
+        QTest::newRow("c does nothing") << int(Qt::Key_C) << int(Qt::NoModifier) << false << false;
         QTest::newRow("x does nothing") << int(Qt::Key_X) << int(Qt::NoModifier) << false << false;
     }
 
@@ -569,6 +571,29 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QVERIFY(boxes.Shown.isEmpty());
+    }
+
+    void copyKeyCopiesWhatTheClipCopies()
+    {
+        TFolder folder;
+        TBoxes boxes;
+        TWatchedWindow watched;
+        TMain& window = watched.Window;
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(Control<TSpeedButton>(window, "SpeedButton1"), Qt::LeftButton);
+        const QString byClip = QGuiApplication::clipboard()->text();
+        QVERIFY(byClip.startsWith("Target: "));
+
+        QGuiApplication::clipboard()->setText("something else");
+        watched.Dice.Draws.clear();
+        watched.Clicks.clear();
+        const SurgeSheet before = window.Sheet();
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), byClip);
+        QVERIFY(watched.Clicks.empty()); // silently
+        QVERIFY(watched.Dice.Draws.empty());
+        QCOMPARE(window.Sheet(), before);
         QVERIFY(boxes.Shown.isEmpty());
     }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Keys, clicks and Copy on the real window: every way of rolling a surge rolls
-# exactly the surge that 'roll' rolls next for the same seed, and Copy puts the
-# sheet on the clipboard as CR LF lines decoded from Windows-1252.
+# exactly the surge that 'roll' rolls next for the same seed, and Copy (the
+# paper clip or Ctrl+C) puts the sheet on the clipboard as CR LF lines decoded
+# from Windows-1252.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -47,6 +48,14 @@ grep -qxF "$(sheet_line "$copied" Effect)" "$E2E_FIXTURES/effects-utf8.txt" ||
 [ "$(grep -c $'^\(Target\|Duration\|Special\|Effect\): .*\r$' "$copied")" -eq 4 ] || fail "not four labelled lines"
 grep -q -v $'\r$' "$copied" && fail "a line of the copied text does not end in CR LF"
 [ "$(tail -c 2 "$copied" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the copied text does not end in CR LF"
+
+# Ctrl+C, the desktop's copy key, copies the same sheet, and rolls nothing
+# (the next checks see the second surge after s).
+printf 'something else' | xclip -selection clipboard -i
+read_clipboard "$E2E_TMP/other" && [ "$(cat "$E2E_TMP/other")" = "something else" ] ||
+    fail "could not put other text on the clipboard"
+press ctrl+c
+expect_clipboard "$E2E_TMP/expected1" "Ctrl+C"
 
 # Keys that are no access key, and Ctrl+S, roll nothing; then s, Alt+S, S and
 # a click on Surge each roll the next surge.

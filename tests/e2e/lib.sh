@@ -257,3 +257,202 @@ shot() {
 pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
+
+# start_pulse: a private PulseAudio server whose only sink is a null sink
+# named $QUILLOVAR_SINK; the program and parec reach it through PULSE_SERVER.
+# Its id goes to $PULSE_PID. SDL is sent to it (SDL_AUDIODRIVER=pulseaudio).
+start_pulse() {
+    command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null 2>&1 ||
+        fail "missing tools: pulseaudio parec (Debian: pulseaudio pulseaudio-utils)"
+    local dir=$E2E_TMP/pulse i
+    mkdir -p "$dir/home" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    export QUILLOVAR_SINK=quillovar_test
+    export PULSE_SERVER=unix:$dir/native
+    # No user's configuration, cookie or autospawn: this server only.
+    export PULSE_CLIENTCONFIG=$dir/client.conf
+    printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+    HOME=$dir/home PULSE_RUNTIME_PATH=$dir/runtime PULSE_STATE_PATH=$dir/home \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=no \
+        --log-target=stderr --log-level=warn \
+        --load="module-null-sink sink_name=$QUILLOVAR_SINK rate=48000 channels=2" \
+        --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+        >"$dir/server.log" 2>&1 &
+    PULSE_PID=$!
+    E2E_PIDS+=("$PULSE_PID")
+    for i in $(seq 1 100); do
+        pactl info >/dev/null 2>&1 && break
+        kill -0 "$PULSE_PID" 2>/dev/null || { cat "$dir/server.log" >&2; fail "PulseAudio did not start"; }
+        sleep 0.1
+    done
+    pactl info >/dev/null 2>&1 || { cat "$dir/server.log" >&2; fail "PulseAudio does not answer"; }
+    pactl set-default-sink "$QUILLOVAR_SINK" || fail "no sink $QUILLOVAR_SINK"
+    export SDL_AUDIODRIVER=pulseaudio
+    note "PulseAudio $(pactl info | sed -n 's/^Server Version: //p') on $PULSE_SERVER"
+}
+
+# probe ARGS...: the sound probe (tests/e2e/soundprobe.py) in Debian's own
+# python3, which holds python3-xlib.
+probe() {
+    /usr/bin/python3 "$E2E_DIR/soundprobe.py" "$@"
+}
+
+# start_atspi: a private session bus and the accessibility bus on it
+# (at-spi-bus-launcher, which brings up the registry on demand). Qt's bridge
+# is switched on for the program (QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+start_atspi() {
+    local launcher=/usr/libexec/at-spi-bus-launcher i
+    command -v dbus-daemon >/dev/null 2>&1 && [ -x "$launcher" ] ||
+        fail "missing tools: dbus-daemon at-spi-bus-launcher (Debian: dbus at-spi2-core)"
+    : >"$E2E_TMP/bus"
+    # The buses find their services and GLib's schemas in the system's data
+    # folders, not in the empty ones the program is given.
+    local system_data=/usr/local/share:/usr/share
+    XDG_DATA_DIRS=$system_data dbus-daemon --session --nofork --nopidfile --print-address=3 \
+        3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do
+        [ -s "$E2E_TMP/bus" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_TMP/bus" ] || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/bus")
+    # Not the desktop's settings: the launcher asks them whether to start.
+    export GSETTINGS_BACKEND=memory
+    XDG_DATA_DIRS=$system_data "$launcher" --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=1
+    note "AT-SPI bus on $DBUS_SESSION_BUS_ADDRESS"
+}
+
+# start_sway: a headless sway (software rendering, no input devices of its
+# own) on a 1280 x 1024 output, for the program to run on natively. Sway
+# refuses to run as root, so under root it runs as the user nobody. Sets
+# WAYLAND_DISPLAY (the socket's full path) and SWAYSOCK; $SWAY_PID is its id.
+# The helpers below drive it: wl_key (wtype), wl_click (a virtual pointer)
+# and wl_expect_clipboard (wl-paste); grim takes screenshots.
+start_sway() {
+    local tool missing= dir=$E2E_TMP/sway i socket
+    for tool in sway swaymsg wtype grim wl-paste python3; do
+        command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+    done
+    [ -z "$missing" ] || fail "missing tools:$missing (Debian: sway wtype grim wl-clipboard)"
+    mkdir -p "$dir/runtime" "$dir/home"
+    chmod 755 "$dir"
+    chmod 700 "$dir/runtime"
+    printf 'output HEADLESS-1 resolution %dx%d position 0 0\n' "$E2E_SCREEN_W" "$E2E_SCREEN_H" >"$dir/config"
+    chmod 644 "$dir/config"
+    local as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        id nobody >/dev/null 2>&1 || fail "no user nobody to run sway as"
+        chown nobody "$dir/runtime" "$dir/home"
+        chmod 711 "$E2E_TMP" # sway may pass through to its own folders
+        as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    fi
+    env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+        WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${as[@]}" sway -c "$dir/config" >"$dir/sway.log" 2>&1 &
+    SWAY_PID=$!
+    E2E_PIDS+=("$SWAY_PID")
+    for i in $(seq 1 200); do
+        socket=$(ls "$dir/runtime"/wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1)
+        SWAYSOCK=$(ls "$dir/runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+        [ -n "$socket" ] && [ -n "$SWAYSOCK" ] && break
+        kill -0 "$SWAY_PID" 2>/dev/null || { cat "$dir/sway.log" >&2; fail "sway did not start"; }
+        sleep 0.1
+    done
+    [ -n "$socket" ] && [ -n "$SWAYSOCK" ] || { cat "$dir/sway.log" >&2; fail "sway opened no socket"; }
+    export WAYLAND_DISPLAY=$socket SWAYSOCK
+    for i in $(seq 1 100); do
+        swaymsg -t get_outputs >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    swaymsg -t get_outputs >/dev/null 2>&1 || fail "sway does not answer on $SWAYSOCK"
+    note "sway $(swaymsg -t get_version | sed -n 's/.*"human_readable": "\([^"]*\)".*/\1/p') on $WAYLAND_DISPLAY"
+}
+
+# sway_window APP_ID [SECONDS]: waits for the window of APP_ID (or, for an X
+# window, of that class) and prints "X Y WIDTH HEIGHT BORDER
+# DECORATION_HEIGHT TYPE SHELL" as sway has it.
+sway_window() {
+    local i found
+    for i in $(seq 1 $((${2:-30} * 5))); do
+        found=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    yield n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from walk(c)
+for n in walk(json.load(sys.stdin)):
+    cls = (n.get("window_properties") or {}).get("class")
+    if sys.argv[1] in (n.get("app_id"), cls) and n.get("visible"):
+        r = n["rect"]
+        print(r["x"], r["y"], r["width"], r["height"], n["border"], n["deco_rect"]["height"], n["type"],
+              n.get("shell"))
+        break' "$1")
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.2
+    done
+    fail "no window of $1 appeared on sway"
+}
+
+# sway_xwayland: the X display of sway's XWayland, into $XWAYLAND_DISPLAY.
+# Sway starts it as its own user; under root, root is let in as well.
+sway_xwayland() {
+    local file=$E2E_TMP/sway/home/display i
+    command -v Xwayland >/dev/null 2>&1 || fail "missing tool: Xwayland (Debian: xwayland)"
+    rm -f "$file"
+    swaymsg -q exec 'printf %s "$DISPLAY" >"$HOME/display.new" && mv "$HOME/display.new" "$HOME/display"' ||
+        fail "sway cannot run a command"
+    for i in $(seq 1 100); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    XWAYLAND_DISPLAY=$(cat "$file" 2>/dev/null)
+    [ -n "$XWAYLAND_DISPLAY" ] || fail "sway has no XWayland display"
+    if [ "$(id -u)" -eq 0 ]; then
+        DISPLAY=$XWAYLAND_DISPLAY setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+            /usr/bin/python3 -c 'from Xlib import X, display
+d = display.Display()
+d.change_hosts(X.HostInsert, X.FamilyServerInterpreted, b"localuser\0root")
+d.sync()' || fail "cannot let root into XWayland"
+    fi
+    note "XWayland on $XWAYLAND_DISPLAY"
+}
+
+# wl_key ARGS...: wtype with ARGS, after a pause that lets the program take
+# up wtype's new virtual keyboard (keys typed before that are lost).
+wl_key() {
+    wtype -s 300 "$@" || fail "wtype $* failed"
+}
+
+# wl_click X Y: clicks button 1 at X,Y of the output through a virtual
+# pointer (tests/e2e/wl_pointer.py); sway's seat has no mouse of its own.
+wl_click() {
+    /usr/bin/python3 "$E2E_DIR/wl_pointer.py" "$E2E_SCREEN_W" "$E2E_SCREEN_H" "$1" "$2" || fail "cannot click at $1,$2"
+}
+
+# wl_expect_clipboard EXPECTED WHAT: as expect_clipboard, on the Wayland
+# clipboard.
+wl_expect_clipboard() {
+    local expected=$1 what=$2 got=$E2E_TMP/clipboard i
+    for i in $(seq 1 50); do
+        if timeout 5 wl-paste -n -t 'text/plain;charset=utf-8' >"$got" 2>/dev/null && cmp -s "$expected" "$got"; then
+            note "Wayland clipboard ok: $what"
+            return 0
+        fi
+        sleep 0.2
+    done
+    {
+        echo "expected ($what):"
+        od -c "$expected" | head -n 40
+        echo "got:"
+        od -c "$got" | head -n 40
+    } >&2
+    fail "the Wayland clipboard does not hold the sheet expected after $what"
+}

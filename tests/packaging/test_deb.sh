@@ -48,9 +48,9 @@ for row in "${fields[@]}"; do
 done
 
 # The window needs Qt and SDL at run time (found by dpkg-shlibdeps), and the
-# font it substitutes for Verdana.
+# font it substitutes for Verdana, and Qt's Wayland platform (a plugin, loaded by name).
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libsdl2 fonts-dejavu-core; do
+for package in libqt6widgets6 libqt6gui6 libsdl2 fonts-dejavu-core qt6-wayland; do
   case ", $depends" in
     *", $package"*) ;;
     *) fail "Depends does not name $package: $depends" ;;

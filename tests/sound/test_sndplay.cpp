@@ -47,9 +47,10 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
     EXPECT_GE(file.size() - (at + click.size()), format_.bufferFrames * frameBytes)
         << "the synchronous play returned before the click was played out";
 
-    // Small buffers, so a click starts within about 25 ms.
+    // Small buffers: a sound waits behind about two of them (SDL's and the
+    // sound server's), so a click starts within about 12 ms of the call.
     EXPECT_LE(format_.bufferFrames, 512);
-    EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.025);
+    EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.006);
 }
 
 TEST_F(SoundCall, PlaysAFileByName) {
@@ -122,6 +123,32 @@ TEST_F(SoundCall, LoopRepeatsUntilStopped) {
     pos += MatchLength(file, pos, click);  // the round the stop cut
     EXPECT_TRUE(AllAre(file, pos, file.size(), Silence())) << "nothing after the stop";
     EXPECT_GT(file.size(), pos) << "the device ran on, silent";
+}
+
+// An open device keeps the sound server busy, so one that has played nothing
+// for two seconds is closed; the next play opens it again.  A long sound keeps
+// it open to its end.
+TEST_F(SoundCall, IdleDeviceClosesAndTheNextPlayReopensIt) {
+    ASSERT_TRUE(Play(Roar(), SND_ASYNC));  // about three seconds
+    const auto start = std::chrono::steady_clock::now();
+    SndDeviceFormat format;
+    while (SecondsSince(start) < 2.7) {
+        ASSERT_TRUE(SndGetDeviceFormat(format)) << "closed while the roar played, at " << SecondsSince(start) << " s";
+        std::this_thread::sleep_for(50ms);
+    }
+    while (SndGetDeviceFormat(format) && SecondsSince(start) < 30)
+        std::this_thread::sleep_for(50ms);
+    const double closedAt = SecondsSince(start);
+    ASSERT_LT(closedAt, 30) << "the idle device was never closed";
+    EXPECT_GE(closedAt, 4.2) << "closed before about two seconds of silence had passed";
+
+    ASSERT_TRUE(Play(Click(), SND_SYNC));
+    const Bytes file = Recorded();  // the reopened device's file holds only what came after
+    const Bytes click = Expected(Click());
+    ASSERT_FALSE(click.empty());
+    const std::size_t at = Find(file, click);
+    ASSERT_NE(at, npos) << "the click after the reopening never reached the device whole";
+    EXPECT_TRUE(AllAre(file, 0, at, Silence()));
 }
 
 TEST_F(SoundCall, StopSilences) {
