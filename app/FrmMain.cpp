@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -31,6 +32,15 @@ QByteArray Resource(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// One of the compiled-in PNG pictures.  Read as PNG only: left to guess, the
+// reader would load every image format plugin to ask it about the picture.
+QPixmap Picture(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 TLabel::TLook Caption() { return {White, 16, false, false, Qt::AlignRight, true, false}; }
 TLabel::TLook Value() { return {White, 16, false, false, Qt::AlignLeft, true}; }
 
@@ -44,7 +54,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(690, 335);
     setWindowTitle(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    setWindowIcon(QIcon(Picture(QStringLiteral(":/images/icon.png"))));
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(11);
     setFont(font);
@@ -57,7 +67,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
     Label1 = new TLabel("Label1", {82, 120, 60, 18}, "Target:", Caption(), this);
     Shape1 = new TShape("Shape1", {0, 64, 689, 33}, Orange, this);
-    Image1 = new TImage("Image1", {8, 8}, QPixmap(":/images/logo.png"), this);
+    Image1 = new TImage("Image1", {8, 8}, Picture(QStringLiteral(":/images/logo.png")), this);
     LblTarget = new TLabel("LblTarget", {152, 120, 529, 18}, "None", Value(), this);
     Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller",
                         {windowText, 11, true, false, Qt::AlignLeft, true, false}, this);
@@ -72,7 +82,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
                          {Silver, 11, false, true, Qt::AlignRight, false}, this);
     Label2 = new TLabel("Label2", {77, 168, 65, 18}, "Special:", Caption(), this);
     LblSpecial = new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {White, 11, false, true}, this);
-    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, QPixmap(":/images/clip.png"), this);
+    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, Picture(QStringLiteral(":/images/clip.png")), this);
     SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
 
     WavePlayer1 = new TWavePlayer(this);
