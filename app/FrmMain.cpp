@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -32,6 +33,15 @@ QByteArray Resource(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// One of the compiled-in PNG pictures.  Read as PNG only: left to guess, the
+// reader would load every image format plugin to ask it about the picture.
+QPixmap Picture(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 // A line's caption, fitted to its text and right-aligned against the value.
 TLabel::TLook Caption()
 {
@@ -53,7 +63,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(690, 335);
     setWindowTitle(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    setWindowIcon(QIcon(Picture(QStringLiteral(":/images/icon.png"))));
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(11);
     setFont(font);
@@ -66,7 +76,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
     Label1 = new TLabel("Label1", {82, 120, 60, 18}, "Target:", Caption(), this);
     Shape1 = new TShape("Shape1", {0, 64, 689, 33}, Orange, this);
-    Image1 = new TImage("Image1", {8, 8}, QPixmap(":/images/logo.png"), this);
+    Image1 = new TImage("Image1", {8, 8}, Picture(QStringLiteral(":/images/logo.png")), this);
     LblTarget = new TLabel("LblTarget", {152, 120, 529, 18}, "None", Value(), this);
     Label5 = new TLabel("Label5", {16, 74, 144, 13}, "Ambermote Surge Roller",
                         {.Colour = windowText, .PixelSize = 11, .Bold = true, .FixedSize = false}, this);
@@ -84,7 +94,7 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     Label2 = new TLabel("Label2", {77, 168, 65, 18}, "Special:", Caption(), this);
     LblSpecial =
         new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {.Colour = White, .PixelSize = 11, .WordWrap = true}, this);
-    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, QPixmap(":/images/clip.png"), this);
+    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, Picture(QStringLiteral(":/images/clip.png")), this);
     SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
 
     WavePlayer1 = new TWavePlayer(this);

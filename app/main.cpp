@@ -9,6 +9,7 @@
 #include "sndplay.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 
 #include <new>
@@ -26,6 +27,23 @@ void Say(const char* text)
 {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::char_traits<char>::length(text));
 }
+
+// Opens the sound system once the window's first frame is drawn: SDL and
+// the libraries it brings stay off the way to the first frame, and are ready
+// well before the first press.  A sound played before then (the roar of the
+// start-up surge) opens it itself.
+class TSoundAfterFirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the frame is flushed to the screen first.
+            QMetaObject::invokeMethod(this, [] { SndPrepare(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 int OpenWindow(int argc, char** argv, const TLaunch& launch)
 {
@@ -51,6 +69,8 @@ int OpenWindow(int argc, char** argv, const TLaunch& launch)
             else
                 dice.SeedPlatformRandom();
         });
+        TSoundAfterFirstFrame sound;
+        window.installEventFilter(&sound);
         window.show();
         status = QApplication::exec();
     }

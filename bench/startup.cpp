@@ -1,26 +1,30 @@
-// Start to first frame, and peak memory, of the main window against an
-// empty frameless Qt window of the same size.  One run prints both figures
-// and their ratios:
+// Start to first frame, and peak memory, of the main window against the floor
+// of any Qt window: a frameless window of the same size, empty or showing one
+// word-wrapped label (bench_startup_floor, which links Qt Widgets alone).
+// One run prints both figures side by side, with their ratios:
 //
 //   bench_startup [--runs N]
 //
-// Each sample is a fresh process (this program again, as "child main" or
-// "child empty"), timed from its start until it reports its first frame
-// painted; its peak resident memory comes from wait4().  The main window is
-// started in a folder with the shipped effect list and a seed whose first
-// surge does not call for the roar.
+// Each sample is a fresh process, timed from its start until it reports its
+// first frame painted; its peak resident memory comes from wait4().  The main
+// window is this program again ("child"), linked as the program is, started
+// in a folder with the shipped effect list and a seed whose first surge does
+// not call for the roar.  Each child also reports how many shared objects it
+// had mapped when main() began (what the loader brought in) and at its first
+// frame.
 #include "FrmMain.h"
 #include "dice.h"
+#include "first_frame.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPaintEvent>
-#include <QWidget>
+#include <QFont>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,83 +33,62 @@
 
 namespace {
 
-// Reports the first paint of a window on stdout, then ends the process.
-class TFirstFrame : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            // Let the paint finish and reach the screen before reporting.
-            QMetaObject::invokeMethod(
-                qApp, [] {
-                    std::fputs("painted\n", stdout);
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
-int Child(int argc, char** argv, bool mainWindow)
+int Child(char** argv)
 {
+    bench::TFirstFrame firstFrame;
     int one = 1;
     QApplication app(one, argv);
-    TFirstFrame firstFrame;
-    std::unique_ptr<QWidget> window;
-    if (mainWindow) {
-        // Seed 4: a first surge without a roar.
-        window = std::make_unique<TMain>(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
-    } else {
-        window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        window->setFixedSize(690, 335);
-        if (std::strcmp(argv[2], "text") == 0) {
-            // The same empty window with one line of text: what drawing any
-            // text costs (the font configuration, the glyphs).
-            auto* label = new QLabel(QStringLiteral("Target:"), window.get());
-            QFont font(QStringLiteral("Verdana"));
-            font.setPixelSize(16);
-            label->setFont(font);
-        }
-    }
-    window->installEventFilter(&firstFrame);
-    window->show();
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    // Seed 4: a first surge without a roar.
+    TMain window(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
+    window.installEventFilter(&firstFrame);
+    window.show();
     return app.exec();
 }
 
 struct TSample {
-    double ms;
-    long maxRssKiB;
+    double Ms;
+    double MaxRssKiB;
+    double ObjectsAtStart;
+    double ObjectsAtFrame;
 };
 
-TSample Spawn(const char* self, const char* which)
+TSample Spawn(const char* program, const char* argument)
 {
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe(out) != 0) {
+        std::perror("pipe");
         std::exit(2);
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        ::execl(self, self, "child", which, static_cast<char*>(nullptr));
+        ::execl(program, program, argument, static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(out[1]);
-    char buffer[64];
-    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    char buffer[64] = {};
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
     const auto painted = std::chrono::steady_clock::now();
     ::close(out[0]);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the %s window did not report a frame\n", which);
+    int atStart = 0, atFrame = 0;
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(buffer, "painted %d %d", &atStart, &atFrame) != 2) {
+        std::fprintf(stderr, "%s %s did not report a frame\n", program, argument);
         std::exit(1);
     }
-    return {std::chrono::duration<double, std::milli>(painted - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double, std::milli>(painted - start).count(), static_cast<double>(usage.ru_maxrss),
+            static_cast<double>(atStart), static_cast<double>(atFrame)};
 }
 
 double Median(std::vector<double> v)
@@ -118,8 +101,8 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "child") == 0)
-        return Child(argc, argv, std::strcmp(argv[2], "main") == 0);
+    if (argc >= 2 && std::strcmp(argv[1], "child") == 0)
+        return Child(argv);
 
     int runs = 15;
     if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0)
@@ -127,33 +110,60 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "none", 1);
+    // Found before the working folder changes: argv[0] may be relative.
+    const std::string self = "/proc/self/exe";
+    char selfPath[4096] = {};
+    if (::readlink(self.c_str(), selfPath, sizeof selfPath - 1) <= 0) {
+        std::perror(self.c_str());
+        return 2;
+    }
     // The main window starts where the shipped effect list lives.
-    if (::chdir(QUILLOVAR_SOURCE_DIR) != 0)
+    if (::chdir(QUILLOVAR_SOURCE_DIR) != 0) {
         std::perror(QUILLOVAR_SOURCE_DIR);
+        return 2;
+    }
 
-    const char* kinds[] = {"empty", "text", "main"};
-    std::vector<double> ms[3], rss[3];
+    struct TKind {
+        const char* Name;
+        const char* Program;
+        const char* Argument;
+    };
+    const TKind kinds[] = {{"empty", QUILLOVAR_STARTUP_FLOOR, "empty"},
+                           {"one label", QUILLOVAR_STARTUP_FLOOR, "text"},
+                           {"main", selfPath, "child"}};
+    constexpr int kKinds = 3;
+    std::vector<TSample> samples[kKinds];
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so that a slow moment of the machine hits all three.
-        for (int k = 0; k < 3; ++k) {
-            const TSample sample = Spawn(argv[0], kinds[k]);
-            ms[k].push_back(sample.ms);
-            rss[k].push_back(static_cast<double>(sample.maxRssKiB));
-        }
+        for (int k = 0; k < kKinds; ++k)
+            samples[k].push_back(Spawn(kinds[k].Program, kinds[k].Argument));
     }
-    double medianMs[3], medianRss[3];
-    for (int k = 0; k < 3; ++k) {
-        medianMs[k] = Median(ms[k]);
-        medianRss[k] = Median(rss[k]);
+    TSample median[kKinds];
+    for (int k = 0; k < kKinds; ++k) {
+        auto of = [&](double TSample::*field) {
+            std::vector<double> v;
+            for (const TSample& s : samples[k])
+                v.push_back(s.*field);
+            return Median(v);
+        };
+        median[k] = {of(&TSample::Ms), of(&TSample::MaxRssKiB), of(&TSample::ObjectsAtStart),
+                     of(&TSample::ObjectsAtFrame)};
     }
+    const TSample& empty = median[0];
+    const TSample& label = median[1];
+    const TSample& main = median[2];
     std::printf("platform: %s, %d runs each, medians\n", std::getenv("QT_QPA_PLATFORM"), runs);
-    std::printf("start to first frame: main %.1f ms, empty %.1f ms, empty with one label %.1f ms\n", medianMs[2],
-                medianMs[0], medianMs[1]);
-    std::printf("peak memory:          main %.0f KiB, empty %.0f KiB, empty with one label %.0f KiB\n", medianRss[2],
-                medianRss[0], medianRss[1]);
-    std::printf("ratios main/empty:    time %.3f, memory %.3f (goal <= 1.15 each)\n", medianMs[2] / medianMs[0],
-                medianRss[2] / medianRss[0]);
-    std::printf("ratios main/label:    time %.3f, memory %.3f\n", medianMs[2] / medianMs[1],
-                medianRss[2] / medianRss[1]);
+    std::printf("%-22s %10s %10s %10s\n", "", "main", "one label", "empty");
+    std::printf("%-22s %10.1f %10.1f %10.1f\n", "first frame (ms)", main.Ms, label.Ms, empty.Ms);
+    std::printf("%-22s %10.1f %10.1f %10.1f\n", "peak memory (MiB)", main.MaxRssKiB / 1024, label.MaxRssKiB / 1024,
+                empty.MaxRssKiB / 1024);
+    std::printf("%-22s %10.0f %10.0f %10.0f\n", "objects at main()", main.ObjectsAtStart, label.ObjectsAtStart,
+                empty.ObjectsAtStart);
+    std::printf("%-22s %10.0f %10.0f %10.0f\n", "objects at first frame", main.ObjectsAtFrame, label.ObjectsAtFrame,
+                empty.ObjectsAtFrame);
+    std::printf("main against one label: time %.3f, memory %.3f (goal <= 1.10 each)\n", main.Ms / label.Ms,
+                main.MaxRssKiB / label.MaxRssKiB);
+    std::printf("main against empty:     time %.3f, memory %.3f\n", main.Ms / empty.Ms,
+                main.MaxRssKiB / empty.MaxRssKiB);
     return 0;
 }

@@ -9,9 +9,12 @@
 // A device that has played nothing for a while is closed by a small watcher
 // thread and opened again by the next play (which takes a millisecond or two):
 // an open device keeps the sound server busy with its silence.
+//
+// SDL itself is opened by the first call that needs it (SdlLibrary.h), and
+// every SDL call goes through its table.
 #include "sndplay.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +66,7 @@ struct State {
     std::thread watcher;          // closes an idle device; runs while the subsystem is held
     std::condition_variable wake; // with `api`: tells the watcher to stop
     bool stopWatcher = false;
+    const SdlLibrary* sdl = nullptr;  // SDL, once opened; never closed
     bool subsystem = false;       // we hold a reference on SDL's audio subsystem
     bool failed = false;          // init or open failed: fail fast until SndShutdown
     SDL_AudioDeviceID device = 0;
@@ -112,7 +116,7 @@ Uint16 bufferFramesFor(int frequency) {
 
 void closeDevice(State& s) {
     if (s.device != 0) {
-        SDL_CloseAudioDevice(s.device);  // joins the audio thread
+        s.sdl->CloseAudioDevice(s.device);  // joins the audio thread
         s.device = 0;
     }
     s.voice = Voice{};
@@ -129,19 +133,29 @@ void watch(State& s) {
         if (s.stopWatcher || s.device == 0 || s.spec.samples == 0)
             continue;
         const double idleFor = kIdleCloseSeconds * s.spec.freq / s.spec.samples;
-        SDL_LockAudioDevice(s.device);
+        s.sdl->LockAudioDevice(s.device);
         const bool idle = !s.voice.playing && s.voice.idleBuffers >= idleFor;
-        SDL_UnlockAudioDevice(s.device);
+        s.sdl->UnlockAudioDevice(s.device);
         if (idle)
             closeDevice(s);
     }
 }
 
+// Opens SDL if it is not yet open.  A missing or unusable library counts as
+// no audio output, like a failed init.
+bool ensureLibrary(State& s) {
+    if (s.sdl == nullptr)
+        s.sdl = openSdlLibrary();
+    if (s.sdl == nullptr)
+        s.failed = true;
+    return s.sdl != nullptr;
+}
+
 bool ensureSubsystem(State& s) {
     if (s.subsystem)
         return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // else SDL takes SIGINT and SIGTERM
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    s.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // else SDL takes SIGINT and SIGTERM
+    if (s.sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         s.failed = true;
         return false;
     }
@@ -154,7 +168,7 @@ bool ensureSubsystem(State& s) {
 // at all.  Whatever the hardware prefers is accepted and converted to.
 bool ensureDevice(State& s, const SDL_AudioSpec& like) {
     if (s.device != 0) {
-        if (SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED)
+        if (s.sdl->GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED)
             return true;
         closeDevice(s);  // the device went away (unplugged): try to open one again
     }
@@ -166,7 +180,7 @@ bool ensureDevice(State& s, const SDL_AudioSpec& like) {
     want.callback = fill;
     want.userdata = &s.voice;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+    const SDL_AudioDeviceID id = s.sdl->OpenAudioDevice(
         nullptr, 0, &want, &have,
         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) {
@@ -177,7 +191,7 @@ bool ensureDevice(State& s, const SDL_AudioSpec& like) {
     s.spec = have;
     s.voice = Voice{};
     s.voice.silence = have.silence;
-    SDL_PauseAudioDevice(id, 0);
+    s.sdl->PauseAudioDevice(id, 0);
     if (!s.watcher.joinable()) {
         s.stopWatcher = false;
         s.watcher = std::thread(watch, std::ref(s));  // may throw: the caller fails the play
@@ -188,9 +202,9 @@ bool ensureDevice(State& s, const SDL_AudioSpec& like) {
 bool isPlaying(State& s) {
     if (s.device == 0)
         return false;
-    SDL_LockAudioDevice(s.device);
+    s.sdl->LockAudioDevice(s.device);
     const bool playing = s.voice.playing;
-    SDL_UnlockAudioDevice(s.device);
+    s.sdl->UnlockAudioDevice(s.device);
     return playing;
 }
 
@@ -201,59 +215,62 @@ std::uint64_t replace(State& s, std::vector<Uint8>& pcm, bool loop) {
     const std::uint64_t serial = ++s.lastSerial;
     if (s.device == 0)
         return serial;
-    SDL_LockAudioDevice(s.device);
+    s.sdl->LockAudioDevice(s.device);
     s.voice.pcm.swap(pcm);
     s.voice.pos = 0;
     s.voice.loop = loop;
     s.voice.playing = !s.voice.pcm.empty();
     s.voice.idleBuffers = s.voice.playing ? 0 : kDrainBuffers;
     s.voice.serial = serial;
-    SDL_UnlockAudioDevice(s.device);
+    s.sdl->UnlockAudioDevice(s.device);
     return serial;
 }
 
 // Loads a WAVE image (or file) and converts it to the device's format.
 // Returns false if it cannot be read or converted.
 struct Loaded {
+    const SdlLibrary& sdl;
     SDL_AudioSpec spec{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ~Loaded() { SDL_FreeWAV(buf); }
+    ~Loaded() { sdl.FreeWAV(buf); }
 };
 
 bool load(const void* image, std::size_t size, bool memory, Loaded& out) {
+    const SdlLibrary& sdl = out.sdl;
     SDL_RWops* rw = nullptr;
     if (memory) {
         if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
             return false;
-        rw = SDL_RWFromConstMem(image, static_cast<int>(size));
+        rw = sdl.RWFromConstMem(image, static_cast<int>(size));
     } else {
-        rw = SDL_RWFromFile(static_cast<const char*>(image), "rb");
+        rw = sdl.RWFromFile(static_cast<const char*>(image), "rb");
     }
     if (rw == nullptr)
         return false;
-    return SDL_LoadWAV_RW(rw, 1, &out.spec, &out.buf, &out.len) != nullptr;
+    return sdl.LoadWAV_RW(rw, 1, &out.spec, &out.buf, &out.len) != nullptr;
 }
 
 bool convert(const Loaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm) {
+    const SdlLibrary& sdl = in.sdl;
     const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(to.format) / 8) * to.channels;
     if (in.spec.format == to.format && in.spec.channels == to.channels && in.spec.freq == to.freq) {
         pcm.assign(in.buf, in.buf + in.len);
     } else {
-        SDL_AudioStream* stream = SDL_NewAudioStream(in.spec.format, in.spec.channels, in.spec.freq,
+        SDL_AudioStream* stream = sdl.NewAudioStream(in.spec.format, in.spec.channels, in.spec.freq,
                                                      to.format, to.channels, to.freq);
         if (stream == nullptr)
             return false;
-        bool ok = SDL_AudioStreamPut(stream, in.buf, static_cast<int>(in.len)) == 0 &&
-                  SDL_AudioStreamFlush(stream) == 0;
+        bool ok = sdl.AudioStreamPut(stream, in.buf, static_cast<int>(in.len)) == 0 &&
+                  sdl.AudioStreamFlush(stream) == 0;
         if (ok) {
-            pcm.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)));
-            const int got = pcm.empty() ? 0 : SDL_AudioStreamGet(stream, pcm.data(), static_cast<int>(pcm.size()));
+            pcm.resize(static_cast<std::size_t>(sdl.AudioStreamAvailable(stream)));
+            const int got = pcm.empty() ? 0 : sdl.AudioStreamGet(stream, pcm.data(), static_cast<int>(pcm.size()));
             ok = got >= 0;
             if (ok)
                 pcm.resize(static_cast<std::size_t>(got));
         }
-        SDL_FreeAudioStream(stream);
+        sdl.FreeAudioStream(stream);
         if (!ok)
             return false;
     }
@@ -285,12 +302,12 @@ bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
             std::lock_guard lock(s.api);
             if (s.device == 0)
                 return true;  // shut down meanwhile
-            if (SDL_GetAudioDeviceStatus(s.device) == SDL_AUDIO_STOPPED)
+            if (s.sdl->GetAudioDeviceStatus(s.device) == SDL_AUDIO_STOPPED)
                 return false;  // the device went away under us
-            SDL_LockAudioDevice(s.device);
+            s.sdl->LockAudioDevice(s.device);
             const Voice& v = s.voice;
             const bool over = v.serial != serial || (!v.playing && v.idleBuffers >= kDrainBuffers);
-            SDL_UnlockAudioDevice(s.device);
+            s.sdl->UnlockAudioDevice(s.device);
             const bool cut = interrupted.load();
             if (over && !cut)
                 return true;
@@ -300,7 +317,7 @@ bool waitForEnd(std::uint64_t serial, std::size_t bytes) {
                 return false;
             }
         }
-        SDL_Delay(2);
+        s.sdl->Delay(2);
     }
 }
 
@@ -321,9 +338,9 @@ bool play(const void* image, std::size_t size, unsigned flags) {
             return false;
         if ((flags & SND_NOSTOP) != 0 && isPlaying(s))
             return false;
-        if (!ensureSubsystem(s))
+        if (!ensureLibrary(s) || !ensureSubsystem(s))
             return false;
-        Loaded wav;
+        Loaded wav{*s.sdl};
         if (!load(image, size, (flags & SND_MEMORY) != 0, wav))
             return false;
         if (!ensureDevice(s, wav.spec))
@@ -346,6 +363,16 @@ bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept 
     }
 }
 
+bool SndPrepare() noexcept {
+    try {
+        State& s = state();
+        std::lock_guard lock(s.api);
+        return s.sdl != nullptr || (!s.failed && ensureLibrary(s));
+    } catch (...) {
+        return false;
+    }
+}
+
 void SndShutdown() noexcept {
     try {
         State& s = state();
@@ -360,7 +387,7 @@ void SndShutdown() noexcept {
         s.stopWatcher = false;
         closeDevice(s);
         if (s.subsystem) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            s.sdl->QuitSubSystem(SDL_INIT_AUDIO);
             s.subsystem = false;
         }
         s.failed = false;

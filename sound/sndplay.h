@@ -3,7 +3,9 @@
 // Modelled on the classic "play this sound" call of desktop systems: one sound
 // plays at a time, a new one replaces it, a null sound stops it.  The audio
 // device is opened on the first play; after two seconds of nothing but
-// silence it is closed, and the next play opens it again.
+// silence it is closed, and the next play opens it again.  SDL2 is not linked
+// but opened at run time (on the first play, or earlier through
+// SndPrepare()); without libSDL2 there is simply no audio output.
 //
 // None of these functions throws, prints or shows anything; failure is
 // reported through the return value alone.  They may be called from any
@@ -41,6 +43,13 @@ inline constexpr unsigned SND_NOSTOP = 0x10;  // fail rather than interrupt a pl
 // end to wait for, and blocking the caller until some other thread stops it
 // would freeze a single-threaded program.
 bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept;
+
+// Opens SDL now, so that the first play need not wait for it; a play opens it
+// itself when nothing has.  The device is still opened by the first play.
+// Returns true when SDL is ready to use, false when it cannot be opened (plays
+// then fail, as with no audio output).  A program calls this once its window
+// is on screen: SDL and the libraries it loads stay out of its start-up.
+bool SndPrepare() noexcept;
 
 // Stops the sound, closes the audio device and releases SDL's audio subsystem.
 // A later SndPlaySound starts afresh: it opens the device again, and tries

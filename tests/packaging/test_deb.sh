@@ -47,8 +47,9 @@ for row in "${fields[@]}"; do
   [[ $value == $pattern ]] || fail "$field is '$value', expected $pattern"
 done
 
-# The window needs Qt and SDL at run time (found by dpkg-shlibdeps), and the
-# font it substitutes for Verdana, and Qt's Wayland platform (a plugin, loaded by name).
+# The window needs Qt (found by dpkg-shlibdeps), SDL (opened at run time, so
+# named by the package itself), the font it substitutes for Verdana, and Qt's
+# Wayland platform (a plugin, loaded by name).
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6gui6 libsdl2 fonts-dejavu-core qt6-wayland; do
   case ", $depends" in
@@ -61,6 +62,11 @@ check_listing "the .deb" usr/ < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $
 
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root/usr" "$version"
+
+# SDL stays out of the program's start-up: the loader does not bring it in.
+if readelf -d "$work/root/usr/bin/quillovar" | grep -q 'NEEDED.*libSDL2'; then
+  fail "usr/bin/quillovar links libSDL2 at load time"
+fi
 
 # Lintian, with its pedantic and informational tags shown too; errors and
 # warnings fail the test.
