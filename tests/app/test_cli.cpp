@@ -1,7 +1,11 @@
 // The command line, in process.
 #include "CommandLine.h"
 #include "Display.h"
+#include "Text.h"
 #include "Version.h"
+#include "dice.h"
+#include "effectlist.h"
+#include "surge.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -286,11 +290,27 @@ TEST(Roll, JsonEscapesWhatTheListHolds)
     EXPECT_GT(seen, 0);
 }
 
+// The checks follow one another on one sheet, as in the window: the outcomes
+// that leave a line as it was show the line of the check before.
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
-    const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--json", "--dweomer", "--effects", Fixtures + "/Surges.txt"});
-    ASSERT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.contains("\"Normal\"") || r.out.contains("\"See effect\""));
+    const QString list = Fixtures + "/Surges.txt";
+    const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--dweomer", "--effects", list});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+
+    TSurgeList templates;
+    LoadSurgeList(templates, QFile::encodeName(list).toStdString());
+    TRollContext dice;
+    dice.PlatformSeed = 5;
+    SurgeSheet sheet;
+    QString expected;
+    for (int i = 0; i < 40; ++i) {
+        DweomerCheck(dice, sheet, templates);
+        if (i > 0)
+            expected += u'\n';
+        expected += platform::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    EXPECT_EQ(r.out.toStdString(), expected.toStdString());
 }
 
 TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)

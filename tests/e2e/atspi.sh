@@ -30,8 +30,11 @@ main_window
 
 coproc READER { /usr/bin/python3 "$E2E_DIR/atspi_reader.py" "$E2E_TMP/sheet1" "$E2E_TMP/sheet2" 2>&1; }
 reader_pid=$READER_PID
+# A copy of the reader's output: bash forgets the coproc's own descriptors
+# as soon as the reader ends, which may be before its last lines are read.
+exec {reader_out}<&"${READER[0]}"
 ready=
-while read -r line <&"${READER[0]}"; do
+while read -r line <&"$reader_out"; do
     echo "   $line"
     if [ "$line" = ready ]; then
         ready=1
@@ -40,7 +43,7 @@ while read -r line <&"${READER[0]}"; do
 done
 [ -n "$ready" ] || { wait "$reader_pid"; fail "the reader stopped before it listened"; }
 press s
-while read -r line <&"${READER[0]}"; do
+while read -r line <&"$reader_out"; do
     echo "   $line"
 done
 wait "$reader_pid" || fail "the screen reader's view is not right"
