@@ -8,14 +8,16 @@ TSdlLibrary Table{};
 bool Opened = false;
 
 template <typename Function>
-bool Resolve(void* library, const char* name, Function& out) {
+bool Resolve(void* library, const char* name, Function& out)
+{
     out = reinterpret_cast<Function>(::dlsym(library, name));
     return out != nullptr;
 }
 
-}  // namespace
+} // namespace
 
-const TSdlLibrary* OpenSdlLibrary() noexcept {
+const TSdlLibrary* OpenSdlLibrary() noexcept
+{
     if (Opened)
         return &Table;
     // Closed again on failure; dlopen() hands back the copy already loaded
@@ -24,6 +26,7 @@ const TSdlLibrary* OpenSdlLibrary() noexcept {
     if (library == nullptr)
         return nullptr;
     TSdlLibrary t{};
+    // clang-format off
     const bool all = Resolve(library, "SDL_SetHint", t.SetHint) &&
                      Resolve(library, "SDL_InitSubSystem", t.InitSubSystem) &&
                      Resolve(library, "SDL_QuitSubSystem", t.QuitSubSystem) &&
@@ -44,6 +47,7 @@ const TSdlLibrary* OpenSdlLibrary() noexcept {
                      Resolve(library, "SDL_AudioStreamGet", t.AudioStreamGet) &&
                      Resolve(library, "SDL_FreeAudioStream", t.FreeAudioStream) &&
                      Resolve(library, "SDL_Delay", t.Delay);
+    // clang-format on
     if (!all) {
         ::dlclose(library);
         return nullptr;

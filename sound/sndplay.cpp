@@ -47,13 +47,13 @@ std::atomic<bool> Interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct TVoice {
-    std::vector<Uint8> Pcm;       // the sound, in the device's format
-    std::size_t Pos = 0;          // next byte to hand to the device
-    bool Loop = false;
-    bool Playing = false;         // samples are still to be handed over
-    unsigned IdleBuffers = 0;     // buffers filled since the last sample went out
-    std::uint64_t Serial = 0;     // which play this is; changes on every play and stop
-    Uint8 Silence = 0;
+    std::vector<Uint8> Pcm;   // the sound, in the device's format
+    std::size_t Pos = 0;      // next byte to hand to the device
+    bool Loop = false;        // at the end, start again from the first byte
+    bool Playing = false;     // samples are still to be handed over
+    unsigned IdleBuffers = 0; // buffers filled since the last sample went out
+    std::uint64_t Serial = 0; // which play this is; changes on every play and stop
+    Uint8 Silence = 0;        // the byte value of silence in the device's format
 };
 
 // How long a device may play nothing but silence before it is closed, and how
@@ -63,26 +63,28 @@ constexpr std::chrono::milliseconds IdleLook{250};
 
 struct TState {
     std::mutex Api;
-    std::thread Watcher;          // closes an idle device; runs while the subsystem is held
-    std::condition_variable Wake; // with `Api`: tells the watcher to stop
-    bool StopWatcher = false;
-    const TSdlLibrary* Sdl = nullptr;  // SDL, once opened; never closed
-    bool Subsystem = false;       // we hold a reference on SDL's audio subsystem
-    bool Failed = false;          // init or open failed: fail fast until SndShutdown
-    SDL_AudioDeviceID Device = 0;
-    SDL_AudioSpec Spec{};         // what the device really runs at
-    std::uint64_t LastSerial = 0;
+    std::thread Watcher;              // closes an idle device; runs while the subsystem is held
+    std::condition_variable Wake;     // with `Api`: tells the watcher to stop
+    bool StopWatcher = false;         // set under `Api` to end the watcher
+    const TSdlLibrary* Sdl = nullptr; // SDL, once opened; never closed
+    bool Subsystem = false;           // we hold a reference on SDL's audio subsystem
+    bool Failed = false;              // init or open failed: fail fast until SndShutdown
+    SDL_AudioDeviceID Device = 0;     // 0 while no device is open
+    SDL_AudioSpec Spec{};             // what the device really runs at
+    std::uint64_t LastSerial = 0;     // the serial of the latest play or stop
     TVoice Voice;
 };
 
 // Never destroyed: the audio thread may still be running while a program that
 // forgot SndShutdown() is tearing down its statics.
-TState& State() {
+TState& State()
+{
     static TState* s = new TState;
     return *s;
 }
 
-void SDLCALL Fill(void* userdata, Uint8* out, int len) {
+void SDLCALL Fill(void* userdata, Uint8* out, int len)
+{
     TVoice& v = *static_cast<TVoice*>(userdata);
     const std::size_t want = static_cast<std::size_t>(len);
     std::size_t done = 0;
@@ -107,16 +109,18 @@ void SDLCALL Fill(void* userdata, Uint8* out, int len) {
 }
 
 // The largest power of two that keeps one buffer within MaxBufferSeconds.
-Uint16 BufferFramesFor(int frequency) {
+Uint16 BufferFramesFor(int frequency)
+{
     int frames = MaxBufferFrames;
     while (frames > 64 && frames > frequency * MaxBufferSeconds)
         frames /= 2;
     return static_cast<Uint16>(frames);
 }
 
-void CloseDevice(TState& s) {
+void CloseDevice(TState& s)
+{
     if (s.Device != 0) {
-        s.Sdl->CloseAudioDevice(s.Device);  // joins the audio thread
+        s.Sdl->CloseAudioDevice(s.Device); // joins the audio thread
         s.Device = 0;
     }
     s.Voice = TVoice{};
@@ -126,7 +130,8 @@ void CloseDevice(TState& s) {
 // The watcher: closes the device once it has handed out nothing but silence
 // for IdleCloseSeconds.  It closes under the Api lock, so no play can reach
 // the voice meanwhile (a close takes about two buffers, some 12 ms).
-void Watch(TState& s) {
+void Watch(TState& s)
+{
     std::unique_lock lock(s.Api);
     while (!s.StopWatcher) {
         s.Wake.wait_for(lock, IdleLook);
@@ -143,7 +148,8 @@ void Watch(TState& s) {
 
 // Opens SDL if it is not yet open.  A missing or unusable library counts as
 // no audio output, like a failed init.
-bool EnsureLibrary(TState& s) {
+bool EnsureLibrary(TState& s)
+{
     if (s.Sdl == nullptr)
         s.Sdl = OpenSdlLibrary();
     if (s.Sdl == nullptr)
@@ -151,10 +157,11 @@ bool EnsureLibrary(TState& s) {
     return s.Sdl != nullptr;
 }
 
-bool EnsureSubsystem(TState& s) {
+bool EnsureSubsystem(TState& s)
+{
     if (s.Subsystem)
         return true;
-    s.Sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // else SDL takes SIGINT and SIGTERM
+    s.Sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // else SDL takes SIGINT and SIGTERM
     if (s.Sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         s.Failed = true;
         return false;
@@ -166,11 +173,12 @@ bool EnsureSubsystem(TState& s) {
 // Opens the device, asking for the format of the first sound played: all of
 // this program's sounds share one format, so usually no conversion is needed
 // at all.  Whatever the hardware prefers is accepted and converted to.
-bool EnsureDevice(TState& s, const SDL_AudioSpec& like) {
+bool EnsureDevice(TState& s, const SDL_AudioSpec& like)
+{
     if (s.Device != 0) {
         if (s.Sdl->GetAudioDeviceStatus(s.Device) != SDL_AUDIO_STOPPED)
             return true;
-        CloseDevice(s);  // the device went away (unplugged): try to open one again
+        CloseDevice(s); // the device went away (unplugged): try to open one again
     }
     SDL_AudioSpec want{};
     want.freq = like.freq;
@@ -194,12 +202,13 @@ bool EnsureDevice(TState& s, const SDL_AudioSpec& like) {
     s.Sdl->PauseAudioDevice(id, 0);
     if (!s.Watcher.joinable()) {
         s.StopWatcher = false;
-        s.Watcher = std::thread(Watch, std::ref(s));  // may throw: the caller fails the play
+        s.Watcher = std::thread(Watch, std::ref(s)); // may throw: the caller fails the play
     }
     return true;
 }
 
-bool IsPlaying(TState& s) {
+bool IsPlaying(TState& s)
+{
     if (s.Device == 0)
         return false;
     s.Sdl->LockAudioDevice(s.Device);
@@ -211,7 +220,8 @@ bool IsPlaying(TState& s) {
 // Puts `pcm` in place of whatever plays (an empty one just stops it) and
 // returns the new play's serial.  The old samples are freed by the caller's
 // vector, outside the device lock.
-std::uint64_t Replace(TState& s, std::vector<Uint8>& pcm, bool loop) {
+std::uint64_t Replace(TState& s, std::vector<Uint8>& pcm, bool loop)
+{
     const std::uint64_t serial = ++s.LastSerial;
     if (s.Device == 0)
         return serial;
@@ -236,7 +246,8 @@ struct TLoaded {
     ~TLoaded() { Sdl.FreeWAV(Buf); }
 };
 
-bool Load(const void* image, std::size_t size, bool memory, TLoaded& out) {
+bool Load(const void* image, std::size_t size, bool memory, TLoaded& out)
+{
     const TSdlLibrary& sdl = out.Sdl;
     SDL_RWops* rw = nullptr;
     if (memory) {
@@ -251,18 +262,19 @@ bool Load(const void* image, std::size_t size, bool memory, TLoaded& out) {
     return sdl.LoadWAV_RW(rw, 1, &out.Spec, &out.Buf, &out.Len) != nullptr;
 }
 
-bool Convert(const TLoaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm) {
+bool Convert(const TLoaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm)
+{
     const TSdlLibrary& sdl = in.Sdl;
     const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(to.format) / 8) * to.channels;
     if (in.Spec.format == to.format && in.Spec.channels == to.channels && in.Spec.freq == to.freq) {
         pcm.assign(in.Buf, in.Buf + in.Len);
     } else {
-        SDL_AudioStream* stream = sdl.NewAudioStream(in.Spec.format, in.Spec.channels, in.Spec.freq,
-                                                     to.format, to.channels, to.freq);
+        SDL_AudioStream* stream =
+            sdl.NewAudioStream(in.Spec.format, in.Spec.channels, in.Spec.freq, to.format, to.channels, to.freq);
         if (stream == nullptr)
             return false;
-        bool ok = sdl.AudioStreamPut(stream, in.Buf, static_cast<int>(in.Len)) == 0 &&
-                  sdl.AudioStreamFlush(stream) == 0;
+        bool ok =
+            sdl.AudioStreamPut(stream, in.Buf, static_cast<int>(in.Len)) == 0 && sdl.AudioStreamFlush(stream) == 0;
         if (ok) {
             pcm.resize(static_cast<std::size_t>(sdl.AudioStreamAvailable(stream)));
             const int got = pcm.empty() ? 0 : sdl.AudioStreamGet(stream, pcm.data(), static_cast<int>(pcm.size()));
@@ -282,7 +294,8 @@ bool Convert(const TLoaded& in, const SDL_AudioSpec& to, std::vector<Uint8>& pcm
 // replaced or stopped, or the device stalls past a bound generous for the
 // sound's length.  Returns false only if the bound ran out, the device died or
 // SndInterrupt() cut the wait short.
-bool WaitForEnd(std::uint64_t serial, std::size_t bytes) {
+bool WaitForEnd(std::uint64_t serial, std::size_t bytes)
+{
     using Clock = std::chrono::steady_clock;
     TState& s = State();
     std::chrono::milliseconds bound{1000};
@@ -290,20 +303,19 @@ bool WaitForEnd(std::uint64_t serial, std::size_t bytes) {
         std::lock_guard lock(s.Api);
         if (s.Device == 0)
             return true;
-        const std::size_t frameBytes =
-            static_cast<std::size_t>(SDL_AUDIO_BITSIZE(s.Spec.format) / 8) * s.Spec.channels;
+        const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(s.Spec.format) / 8) * s.Spec.channels;
         const double seconds =
             static_cast<double>(bytes / frameBytes + (DrainBuffers + 1) * s.Spec.samples) / s.Spec.freq;
-        bound += std::chrono::milliseconds(static_cast<long long>(seconds * 1500.0));  // 1.5 x its length
+        bound += std::chrono::milliseconds(static_cast<long long>(seconds * 1500.0)); // 1.5 x its length
     }
     const Clock::time_point deadline = Clock::now() + bound;
     for (;;) {
         {
             std::lock_guard lock(s.Api);
             if (s.Device == 0)
-                return true;  // shut down meanwhile
+                return true; // shut down meanwhile
             if (s.Sdl->GetAudioDeviceStatus(s.Device) == SDL_AUDIO_STOPPED)
-                return false;  // the device went away under us
+                return false; // the device went away under us
             s.Sdl->LockAudioDevice(s.Device);
             const TVoice& v = s.Voice;
             const bool over = v.Serial != serial || (!v.Playing && v.IdleBuffers >= DrainBuffers);
@@ -313,7 +325,7 @@ bool WaitForEnd(std::uint64_t serial, std::size_t bytes) {
                 return true;
             if (cut || Clock::now() >= deadline) {
                 std::vector<Uint8> none;
-                Replace(s, none, false);  // interrupted, or a stuck device: give up on this sound
+                Replace(s, none, false); // interrupted, or a stuck device: give up on this sound
                 return false;
             }
         }
@@ -321,10 +333,11 @@ bool WaitForEnd(std::uint64_t serial, std::size_t bytes) {
     }
 }
 
-bool Play(const void* image, std::size_t size, unsigned flags) {
+bool Play(const void* image, std::size_t size, unsigned flags)
+{
     TState& s = State();
     const bool loop = (flags & SND_LOOP) != 0;
-    const bool wait = (flags & SND_ASYNC) == 0 && !loop;  // a loop never ends: never wait for one
+    const bool wait = (flags & SND_ASYNC) == 0 && !loop; // a loop never ends: never wait for one
     std::uint64_t serial = 0;
     std::size_t bytes = 0;
     {
@@ -346,24 +359,26 @@ bool Play(const void* image, std::size_t size, unsigned flags) {
         if (!EnsureDevice(s, wav.Spec))
             return false;
         if (!Convert(wav, s.Spec, pcm) || pcm.empty())
-            return false;  // unconvertible, or a header with no samples behind it
+            return false; // unconvertible, or a header with no samples behind it
         bytes = pcm.size();
         serial = Replace(s, pcm, loop);
     }
     return wait ? WaitForEnd(serial, bytes) : true;
 }
 
-}  // namespace
+} // namespace
 
-bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept {
+bool SndPlaySound(const void* image, std::size_t size, unsigned flags) noexcept
+{
     try {
         return Play(image, size, flags);
     } catch (...) {
-        return false;  // out of memory, or a mutex refused: nothing played
+        return false; // out of memory, or a mutex refused: nothing played
     }
 }
 
-bool SndPrepare() noexcept {
+bool SndPrepare() noexcept
+{
     try {
         TState& s = State();
         std::lock_guard lock(s.Api);
@@ -373,7 +388,8 @@ bool SndPrepare() noexcept {
     }
 }
 
-void SndShutdown() noexcept {
+void SndShutdown() noexcept
+{
     try {
         TState& s = State();
         {
@@ -397,11 +413,13 @@ void SndShutdown() noexcept {
     }
 }
 
-void SndInterrupt() noexcept {
+void SndInterrupt() noexcept
+{
     Interrupted.store(true);
 }
 
-bool SndGetDeviceFormat(SndDeviceFormat& out) noexcept {
+bool SndGetDeviceFormat(SndDeviceFormat& out) noexcept
+{
     try {
         TState& s = State();
         std::lock_guard lock(s.Api);
