@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-struct SdlLibrary {
+struct TSdlLibrary {
     decltype(&SDL_SetHint) SetHint;
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
@@ -35,7 +35,7 @@ struct SdlLibrary {
 };
 
 // The library's file name, as the dynamic loader searches for it.
-inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
+inline constexpr const char* SdlLibraryName = "libSDL2-2.0.so.0";
 
 // Opens SDL2 and resolves every function of the table; returns null when the
 // library cannot be opened or lacks any of them (the sound system then has
@@ -44,4 +44,4 @@ inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
 // closed: SDL may still run its audio thread while the program ends.
 //
 // Not thread-safe: the system sound call serialises its calls.
-const SdlLibrary* openSdlLibrary() noexcept;
+const TSdlLibrary* OpenSdlLibrary() noexcept;

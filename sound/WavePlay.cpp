@@ -4,12 +4,14 @@
 
 TWavePlayer::TWavePlayer(QObject* owner) : QObject(owner) {}
 
-TWavePlayer::~TWavePlayer() {
+TWavePlayer::~TWavePlayer()
+{
     Stop();
     // Sound goes with the members, then the QObject base.
 }
 
-unsigned TWavePlayer::FlagWord() const {
+unsigned TWavePlayer::FlagWord() const
+{
     unsigned flags = SND_MEMORY;
     if (!StopOthers)
         flags |= SND_NOSTOP;
@@ -19,7 +21,8 @@ unsigned TWavePlayer::FlagWord() const {
     return flags;
 }
 
-void TWavePlayer::Play() {
+void TWavePlayer::Play()
+{
     Stop();
     if (Sound.isEmpty())
         return;
@@ -28,16 +31,19 @@ void TWavePlayer::Play() {
     Active = played && Loop;
 }
 
-void TWavePlayer::Stop() {
+void TWavePlayer::Stop()
+{
     Active = false;
     SndPlaySound(nullptr, 0, SND_MEMORY);
 }
 
-void TWavePlayer::LoadData(const QByteArray& data) {
+void TWavePlayer::LoadData(const QByteArray& data)
+{
     Sound = data;
 }
 
-void TWavePlayer::SetActive(bool value) {
+void TWavePlayer::SetActive(bool value)
+{
     if (value == Active)
         return;
     if (value)

@@ -47,9 +47,9 @@ public:
     void SetWaitToStop(bool value) { WaitToStop = value; }
 
 private:
-    QByteArray Sound;         // the whole WAVE file, headers included
-    bool Active = false;      // a looping sound started by Play() is playing
-    bool Loop = false;        // repeat the sound until it is stopped
-    bool StopOthers = false;  // the sound may interrupt one already playing
-    bool WaitToStop = false;  // Play() returns only when the sound has ended
+    QByteArray Sound;        // the whole WAVE file, headers included
+    bool Active = false;     // a looping sound started by Play() is playing
+    bool Loop = false;       // repeat the sound until it is stopped
+    bool StopOthers = false; // the sound may interrupt one already playing
+    bool WaitToStop = false; // Play() returns only when the sound has ended
 };

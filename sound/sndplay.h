@@ -17,11 +17,11 @@
 #include <cstdint>
 
 // Flags for SndPlaySound.
-inline constexpr unsigned SND_SYNC = 0x00;    // return when the sound has ended
-inline constexpr unsigned SND_ASYNC = 0x01;   // start the sound and return at once
-inline constexpr unsigned SND_MEMORY = 0x04;  // `image` is a WAVE file image in memory
-inline constexpr unsigned SND_LOOP = 0x08;    // repeat until stopped
-inline constexpr unsigned SND_NOSTOP = 0x10;  // fail rather than interrupt a playing sound
+inline constexpr unsigned SND_SYNC = 0x00;   // return when the sound has ended
+inline constexpr unsigned SND_ASYNC = 0x01;  // start the sound and return at once
+inline constexpr unsigned SND_MEMORY = 0x04; // `image` is a WAVE file image in memory
+inline constexpr unsigned SND_LOOP = 0x08;   // repeat until stopped
+inline constexpr unsigned SND_NOSTOP = 0x10; // fail rather than interrupt a playing sound
 
 // Plays a sound.
 //
@@ -64,10 +64,10 @@ void SndInterrupt() noexcept;
 
 // The format of the open audio device, for diagnostics and tests.
 struct SndDeviceFormat {
-    int frequency = 0;          // frames per second
-    std::uint16_t format = 0;   // an SDL_AudioFormat value (AUDIO_U8, AUDIO_S16LSB, ...)
-    int channels = 0;
-    int bufferFrames = 0;       // frames the device asks for at a time
+    int frequency = 0;        // frames per second
+    std::uint16_t format = 0; // an SDL_AudioFormat value (AUDIO_U8, AUDIO_S16LSB, ...)
+    int channels = 0;         // samples in a frame
+    int bufferFrames = 0;     // frames the device asks for at a time
 };
 
 // Fills `out` and returns true while the device is open; false otherwise.
