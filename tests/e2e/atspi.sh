@@ -15,12 +15,7 @@ rolls=$E2E_TMP/rolls.txt
 
 # A seed whose first two surges wake no dreadful being (the roar would hold
 # the window) and differ in every line but the ones that may repeat.
-seed=
-for s in $(seq 1 500); do
-    roll "$work" --seed "$s" --count 2 >"$rolls" || fail "roll --seed $s failed"
-    grep -qiE 'dragon|pitfiend|tarrasque' "$rolls" || { seed=$s; break; }
-done
-[ -n "$seed" ] || fail "no quiet seed up to 500"
+quiet_seed "$work" 2 "$rolls"
 surge_text "$rolls" 1 "$E2E_TMP/sheet1"
 surge_text "$rolls" 2 "$E2E_TMP/sheet2"
 note "seed $seed"

@@ -147,6 +147,19 @@ roll() {
     (cd "$folder" && "$QUILLOVAR" roll "$@")
 }
 
+# quiet_seed FOLDER COUNT ROLLS: sets $seed to the first seed whose first
+# COUNT surges (rolled in FOLDER, kept in ROLLS) wake no dreadful being, whose
+# roar would hold the window.
+quiet_seed() {
+    local s
+    seed=
+    for s in $(seq 1 500); do
+        roll "$1" --seed "$s" --count "$2" >"$3" || fail "roll --seed $s failed"
+        grep -qiE 'dragon|pitfiend|tarrasque' "$3" || { seed=$s; return 0; }
+    done
+    fail "no quiet seed up to 500"
+}
+
 # find_window PATTERN [SECONDS]: the id of the first visible window whose title
 # matches PATTERN, waiting for it to appear.
 find_window() {
@@ -188,10 +201,16 @@ read_clipboard() {
 # expect_clipboard EXPECTED WHAT: waits until the clipboard holds exactly the
 # bytes of the file EXPECTED; fails with both texts if it never does.
 expect_clipboard() {
-    local expected=$1 what=$2 got=$E2E_TMP/clipboard i
+    wait_for_clipboard read_clipboard "$1" "$2" clipboard
+}
+
+# wait_for_clipboard READER EXPECTED WHAT NAME: waits until READER FILE
+# writes exactly the bytes of EXPECTED; fails with both texts if it never does.
+wait_for_clipboard() {
+    local reader=$1 expected=$2 what=$3 name=$4 got=$E2E_TMP/clipboard i
     for i in $(seq 1 150); do
-        if read_clipboard "$got" && cmp -s "$expected" "$got"; then
-            note "clipboard ok: $what"
+        if "$reader" "$got" && cmp -s "$expected" "$got"; then
+            note "$name ok: $what"
             return 0
         fi
         sleep 0.2
@@ -202,7 +221,7 @@ expect_clipboard() {
         echo "got:"
         od -c "$got" | head -n 40
     } >&2
-    fail "the clipboard does not hold the sheet expected after $what"
+    fail "the $name does not hold the sheet expected after $what"
 }
 
 # copy_and_expect EXPECTED WHAT: presses the copy glyph, then as above.
@@ -439,20 +458,9 @@ wl_click() {
 
 # wl_expect_clipboard EXPECTED WHAT: as expect_clipboard, on the Wayland
 # clipboard.
+read_wl_clipboard() {
+    timeout 5 wl-paste -n -t 'text/plain;charset=utf-8' >"$1" 2>/dev/null
+}
 wl_expect_clipboard() {
-    local expected=$1 what=$2 got=$E2E_TMP/clipboard i
-    for i in $(seq 1 50); do
-        if timeout 5 wl-paste -n -t 'text/plain;charset=utf-8' >"$got" 2>/dev/null && cmp -s "$expected" "$got"; then
-            note "Wayland clipboard ok: $what"
-            return 0
-        fi
-        sleep 0.2
-    done
-    {
-        echo "expected ($what):"
-        od -c "$expected" | head -n 40
-        echo "got:"
-        od -c "$got" | head -n 40
-    } >&2
-    fail "the Wayland clipboard does not hold the sheet expected after $what"
+    wait_for_clipboard read_wl_clipboard "$1" "$2" "Wayland clipboard"
 }

@@ -18,12 +18,7 @@ work=$E2E_TMP/work
 mkdir "$work"
 cp "$E2E_FIXTURES/Surges.txt" "$work/"
 rolls=$E2E_TMP/rolls.txt
-seed=
-for s in $(seq 1 500); do
-    roll "$work" --seed "$s" --count 4 >"$rolls" || fail "roll --seed $s failed"
-    grep -qiE 'dragon|pitfiend|tarrasque' "$rolls" || { seed=$s; break; }
-done
-[ -n "$seed" ] || fail "no quiet seed up to 500"
+quiet_seed "$work" 4 "$rolls"
 for k in 1 2 3 4; do
     surge_text "$rolls" "$k" "$E2E_TMP/expected$k"
 done
