@@ -19,19 +19,7 @@ while (($#)); do
 done
 
 # What the web build needs from Debian (all of it is in packages.txt too).
-wanted=(cmake make emscripten nodejs googletest)
-missing=()
-for package in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        -o DPkg::Lock::Timeout=600 "${missing[@]}"
-fi
+"$root/scripts/setup.sh" cmake make emscripten nodejs googletest
 
 # Debian's emscripten runs its JavaScript tools with node and finds their
 # modules (acorn) among Debian's node packages; its own cache is used as is.

@@ -14,16 +14,7 @@ rolls=$E2E_TMP/rolls.txt
 # A seed whose start-up surge takes its effect from the list, so that Copy
 # shows the decoded template, and whose first surges wake no dreadful being
 # (the roar would hold the window for seconds at each).
-seed=
-for s in $(seq 1 500); do
-    roll "$work" --seed "$s" --count 5 >"$rolls" || fail "roll --seed $s failed"
-    effect=$(sed -n '/^Effect: /{s///p;q}' "$rolls")
-    if grep -qxF "$effect" "$E2E_FIXTURES/effects-utf8.txt" && ! grep -qiE 'dragon|pitfiend|tarrasque' "$rolls"; then
-        seed=$s
-        break
-    fi
-done
-[ -n "$seed" ] || fail "no seed up to 500 starts with a surge from the list"
+list_seed "$work" "$rolls" --count 5
 note "seed $seed"
 for k in 1 2 3 4 5; do
     surge_text "$rolls" "$k" "$E2E_TMP/expected$k"

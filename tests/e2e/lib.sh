@@ -147,6 +147,26 @@ roll() {
     (cd "$folder" && "$QUILLOVAR" roll "$@")
 }
 
+# list_seed FOLDER ROLLS ARGS...: sets $seed to the first seed whose first
+# surge (roll ARGS in FOLDER, kept in ROLLS) takes its effect from the list,
+# so that Copy shows a decoded template, and whose rolls wake no dreadful
+# being. roll must say nothing on stderr.
+list_seed() {
+    local folder=$1 rolls=$2 s effect
+    shift 2
+    seed=
+    for s in $(seq 1 500); do
+        roll "$folder" "$@" --seed "$s" >"$rolls" 2>"$E2E_TMP/roll.err" || fail "roll $* --seed $s failed"
+        [ -s "$E2E_TMP/roll.err" ] && fail "roll complains: $(cat "$E2E_TMP/roll.err")"
+        effect=$(sed -n '/^Effect: /{s///p;q}' "$rolls")
+        if grep -qxF "$effect" "$E2E_FIXTURES/effects-utf8.txt" && ! grep -qiE 'dragon|pitfiend|tarrasque' "$rolls"; then
+            seed=$s
+            return 0
+        fi
+    done
+    fail "no seed up to 500 starts with a surge from the list"
+}
+
 # quiet_seed FOLDER COUNT ROLLS: sets $seed to the first seed whose first
 # COUNT surges (rolled in FOLDER, kept in ROLLS) wake no dreadful being, whose
 # roar would hold the window.

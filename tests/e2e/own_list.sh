@@ -12,18 +12,9 @@ rolls=$E2E_TMP/rolls.txt
 # on the surge that roll rolls there with the same ARGS, and that surge's
 # effect is from the list.
 start_and_compare() {
-    local what=$1 seed= s effect
+    local what=$1 seed
     shift
-    for s in $(seq 1 500); do
-        roll "$empty" "$@" --seed "$s" >"$rolls" 2>"$E2E_TMP/roll.err" || fail "roll $* --seed $s failed"
-        [ -s "$E2E_TMP/roll.err" ] && fail "roll complains: $(cat "$E2E_TMP/roll.err")"
-        effect=$(sed -n '/^Effect: /{s///p;q}' "$rolls")
-        if grep -qxF "$effect" "$E2E_FIXTURES/effects-utf8.txt" && ! grep -qiE 'dragon|pitfiend|tarrasque' "$rolls"; then
-            seed=$s
-            break
-        fi
-    done
-    [ -n "$seed" ] || fail "no seed up to 500 starts with a surge from the list"
+    list_seed "$empty" "$rolls" "$@"
     note "$what: seed $seed"
     surge_text "$rolls" 1 "$E2E_TMP/expected"
     start_app "$empty" "$@" --seed "$seed"
