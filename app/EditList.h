@@ -17,8 +17,8 @@ struct TUserList {
     std::string Error;    // why it is not there, when not Ready
 };
 
-// Creates the folders of the user's list (mode 0700, as the base directory
-// specification asks) and copies the first shipped list there if the user
+// Creates the folders of the user's list (mode 0700, as XDG data folders
+// made for a user are) and copies the first shipped list there if the user
 // has none. An existing file is never opened for writing: the copy is
 // created with O_EXCL.
 TUserList MakeUserList(const TListEnvironment& env);

@@ -21,7 +21,7 @@ std::optional<std::string> Variable(const char* name)
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// The base directory specification ignores empty and relative paths.
+// XDG folders that are empty or relative are ignored.
 bool Usable(const std::optional<std::string>& folder)
 {
     return folder && !folder->empty() && folder->front() == '/';

@@ -182,7 +182,7 @@ struct TPlacesCase {
 
 class Places : public testing::TestWithParam<TPlacesCase> {};
 
-TEST_P(Places, FollowTheBaseDirectorySpecification)
+TEST_P(Places, FollowTheXdgBaseDirectories)
 {
     const auto& c = GetParam();
     const TListEnvironment env{c.dataHome, c.home, c.dataDirs, c.programDir};
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/home/ann/.local/share/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
         TPlacesCase{"data_home_set", "/srv/ann/", "/home/ann", std::nullopt, "/usr/bin",
                     "/srv/ann/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
-        // Empty and relative values are ignored, as the specification says.
+        // Empty and relative values are ignored, as XDG folders are.
         TPlacesCase{"data_home_empty", "", "/home/ann", "", "/usr/bin",
                     "/home/ann/.local/share/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
         TPlacesCase{"data_home_relative", "data", "/home/ann", "rel:/opt/share::", "/usr/bin",
@@ -229,7 +229,7 @@ TEST(UserList, CopiesTheShippedListIntoNewFolders)
     EXPECT_EQ(made.Path, tree.User().native());
     EXPECT_EQ(made.Source, tree.Dir1().native());
     EXPECT_EQ(Slurp(tree.User()), "0001 Shipped.\r\n");
-    // The base directory specification asks for private folders.
+    // XDG data folders made for the user are private ones.
     EXPECT_EQ(fs::status(tree.User().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
