@@ -29,7 +29,20 @@ std::size_t BufferBytes(const SndDeviceFormat& f) { return static_cast<std::size
 
 }  // namespace
 
-class SoundCall : public DiskAudio {};
+class SoundCall : public DiskAudio {
+protected:
+    // The recording holds the start of the roar, cut short, and silence after
+    // it; `at` is where the roar starts, `heard` how much of it was played.
+    void ExpectRoarCutThenSilence(std::size_t& at, std::size_t& heard) {
+        const Bytes file = Recorded();
+        const Bytes roar = Expected(Roar());
+        at = Find(file, Head(roar, 2048));
+        ASSERT_NE(at, npos);
+        heard = MatchLength(file, at, roar);
+        EXPECT_LT(heard, roar.size()) << "the roar was cut";
+        EXPECT_TRUE(AllAre(file, at + heard, file.size(), Silence())) << "and nothing played after it";
+    }
+};
 
 TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
     ASSERT_TRUE(Play(Click(), SND_SYNC));
@@ -158,15 +171,9 @@ TEST_F(SoundCall, StopSilences) {
     EXPECT_TRUE(StopSound());
     EXPECT_FALSE(SomethingPlays());
     WaitUntilFedMore();
-    const Bytes file = Recorded();
-    const Bytes roar = Expected(Roar());
-
-    const std::size_t at = Find(file, Head(roar, 2048));
-    ASSERT_NE(at, npos);
-    const std::size_t heard = MatchLength(file, at, roar);
-    EXPECT_LT(heard, roar.size()) << "the roar was cut";
-    EXPECT_TRUE(AllAre(file, at + heard, file.size(), Silence()));
-    EXPECT_GT(file.size(), at + heard);
+    std::size_t at = 0, heard = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectRoarCutThenSilence(at, heard));
+    EXPECT_GT(Recorded().size(), at + heard);
 }
 
 TEST_F(SoundCall, StoppingWhenNothingPlaysSucceeds) {
@@ -213,14 +220,8 @@ TEST_F(SoundCall, InterruptEndsAWaitedForSoundAndRefusesPlaysUntilShutdown) {
     EXPECT_FALSE(Play(Click(), SND_SYNC));
     EXPECT_FALSE(Play(Click(), SND_ASYNC | SND_LOOP));
     EXPECT_TRUE(StopSound()) << "stopping still succeeds";
-    const Bytes file = Recorded();
-    const Bytes roar = Expected(Roar());
-
-    const std::size_t at = Find(file, Head(roar, 2048));
-    ASSERT_NE(at, npos);
-    const std::size_t heard = MatchLength(file, at, roar);
-    EXPECT_LT(heard, roar.size()) << "the roar was cut";
-    EXPECT_TRUE(AllAre(file, at + heard, file.size(), Silence())) << "and nothing played after it";
+    std::size_t at = 0, heard = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectRoarCutThenSilence(at, heard));
 
     EXPECT_TRUE(Play(Click(), SND_SYNC)) << "after SndShutdown the sound plays again";
 }
