@@ -63,7 +63,10 @@ QCommandLineOption EffectsOption()
             QStringLiteral("FILE")};
 }
 
-QString ListOrder(const char* given) { return QString::fromStdString(ListOrderHelp(given)); }
+QString ListOrder(const char* given)
+{
+    return QString::fromStdString(ListOrderHelp(given));
+}
 
 QCommandLineOption SeedOption()
 {
@@ -239,7 +242,8 @@ void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
     parser.addOption(SeedOption());
     parser.addOption(EffectsOption());
     AddQtOptions(parser, withQtOptions);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("roll, check or edit; none opens the window."),
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("roll, check or edit; none opens the window."),
                                  QStringLiteral("[command]"));
 }
 
@@ -350,19 +354,13 @@ int TCommandLine::Execute(const TLaunch& launch)
     using TAction = TLaunch::TAction;
     switch (launch.Action) {
     case TAction::Command:
-        return (this->*FindCommand(launch.Command.first())->Run)(
-            QStringList{Program + u' ' + launch.Command.first()} + launch.Command.mid(1));
-    case TAction::Help:
-        return Help(false);
-    case TAction::HelpAll:
-        return Help(true);
-    case TAction::Version:
-        Out << Utf8(Program) << " " << QUILLOVAR_VERSION << "\n";
-        return 0;
-    case TAction::BadUsage:
-        return Fail(launch.Problem);
-    case TAction::Window:
-        break;
+        return (this->*FindCommand(launch.Command.first())->Run)(QStringList{Program + u' ' + launch.Command.first()} +
+                                                                 launch.Command.mid(1));
+    case TAction::Help: return Help(false);
+    case TAction::HelpAll: return Help(true);
+    case TAction::Version: Out << Utf8(Program) << " " << QUILLOVAR_VERSION << "\n"; return 0;
+    case TAction::BadUsage: return Fail(launch.Problem);
+    case TAction::Window: break;
     }
     return 0;
 }
@@ -371,11 +369,13 @@ int TCommandLine::Help(bool withQtOptions)
 {
     QString commands;
     for (const TCommand& command : Commands)
-        commands += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(command.Name), -7).arg(QString::fromLatin1(command.Summary));
+        commands += QStringLiteral("  %1 %2\n")
+                        .arg(QString::fromLatin1(command.Name), -7)
+                        .arg(QString::fromLatin1(command.Summary));
     QCommandLineParser parser;
-    parser.setApplicationDescription(Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") +
-                                     commands + QStringLiteral("\nRun '") + Program +
-                                     QStringLiteral(" COMMAND --help' for the options of a command."));
+    parser.setApplicationDescription(
+        Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") + commands +
+        QStringLiteral("\nRun '") + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
     AddTopOptions(parser, withQtOptions);
     Out << Utf8(HelpText(parser, Program));
     return 0;
@@ -429,11 +429,13 @@ void TCommandLine::ReportLoadError(const std::string& path, const std::exception
 int TCommandLine::Roll(const QStringList& args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
-        "clipboard, except that Copy ends each line with CR LF and roll with LF; one empty line between\n"
-        "surges. Printed to a terminal, control characters from the effect list are shown as \\xNN. The\n"
-        "first surge of 'roll --seed N' is the surge that the window opens with when started with '--seed N'.\n\n") +
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
+            "clipboard, except that Copy ends each line with CR LF and roll with LF; one empty line between\n"
+            "surges. Printed to a terminal, control characters from the effect list are shown as \\xNN. The\n"
+            "first surge of 'roll --seed N' is the surge that the window opens with when started with '--seed "
+            "N'.\n\n") +
         ListOrder("--effects"));
     const QCommandLineOption seed = SeedOption();
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
@@ -469,8 +471,7 @@ int TCommandLine::Roll(const QStringList& args)
     // A missing list leaves the built-in effects, as in the window; a list
     // that is there but cannot be read ends the command.
     TSurgeList list;
-    const TListChoice chosen =
-        ListPath(parser.isSet(effects) ? std::optional(parser.value(effects)) : std::nullopt);
+    const TListChoice chosen = ListPath(parser.isSet(effects) ? std::optional(parser.value(effects)) : std::nullopt);
     if (!Load(list, chosen.Path) && chosen.Step != TListStep::None)
         return Usage;
     Err.Flush();
@@ -498,13 +499,15 @@ int TCommandLine::Roll(const QStringList& args)
 int TCommandLine::Check(const QStringList& args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
-        "its author may not expect. A finding that repeats on more than 10 lines is reported on the first 10,\n"
-        "then counted. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
-        "Without FILE it checks the list that the window would use, and first says which one.\n\n") +
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
+            "its author may not expect. A finding that repeats on more than 10 lines is reported on the first 10,\n"
+            "then counted. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
+            "Without FILE it checks the list that the window would use, and first says which one.\n\n") +
         ListOrder("FILE"));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The effect list (default: looked for as below)."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The effect list (default: looked for as below)."),
                                  QStringLiteral("[FILE]"));
     if (const auto done = ParseCommand(parser, args))
         return *done;

@@ -26,15 +26,15 @@ struct TLaunch {
     bool OpenWindow() const { return Action == TAction::Window; }
 
     // The window's.
-    std::optional<std::uint32_t> Seed;      // in place of the clock reading
-    std::optional<std::string> Effects;     // --effects FILE (bytes)
-    std::optional<QString> Platform;        // Qt's -platform
-    bool Display = false;                   // Qt's -display is given
+    std::optional<std::uint32_t> Seed;  // in place of the clock reading
+    std::optional<std::string> Effects; // --effects FILE (bytes)
+    std::optional<QString> Platform;    // Qt's -platform
+    bool Display = false;               // Qt's -display is given
 
     // A command: its name, then its arguments (each held one byte a
     // character, as the system gave it).
     QStringList Command;
-    QString Problem;                        // BadUsage: what is wrong
+    QString Problem; // BadUsage: what is wrong
 };
 
 class TCommandLine {

@@ -27,8 +27,8 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext& context, const QS
             PreviousHandler(type, context, message);
         return;
     }
-    const std::string text = std::string("quillovar: the window cannot open: no display could be reached. ") +
-                             NoDisplayAdvice + "\n";
+    const std::string text =
+        std::string("quillovar: the window cannot open: no display could be reached. ") + NoDisplayAdvice + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
     ::_exit(1);
 }

@@ -18,7 +18,10 @@ extern char** environ;
 
 namespace {
 
-std::string SystemError(int code) { return std::strerror(code); }
+std::string SystemError(int code)
+{
+    return std::strerror(code);
+}
 
 // Creates `folder` and the folders above it that are missing. Empty on
 // success, else the message.

@@ -94,7 +94,8 @@ TMain::TMain(const std::string& effectsPath, const std::function<void(TRollConte
     Label2 = new TLabel("Label2", {77, 168, 65, 18}, "Special:", Caption(), this);
     LblSpecial =
         new TLabel("LblSpecial", {152, 168, 529, 49}, "No", {.Colour = White, .PixelSize = 11, .WordWrap = true}, this);
-    SpeedButton1 = new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, Picture(QStringLiteral(":/images/clip.png")), this);
+    SpeedButton1 =
+        new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, Picture(QStringLiteral(":/images/clip.png")), this);
     SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
 
     WavePlayer1 = new TWavePlayer(this);

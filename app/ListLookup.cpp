@@ -134,7 +134,8 @@ const char* DescribeStep(TListStep step)
 
 std::string ListOrderHelp(const std::string& given)
 {
-    return "Without " + given + ", the effect list is the first of these that exists:\n"
+    return "Without " + given +
+           ", the effect list is the first of these that exists:\n"
            "  1. Surges.txt in the current folder\n"
            "  2. your own list, $XDG_DATA_HOME/quillovar/Surges.txt\n"
            "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"

@@ -14,10 +14,12 @@ constexpr std::size_t BufferSize = 65536;
 
 EWriteError::EWriteError(int error) : std::runtime_error(std::strerror(error)), Error(error) {}
 
-TOutput::TOutput(int fd) : Fd(fd), Terminal(::isatty(fd) == 1) { Buffer.reserve(BufferSize); }
+TOutput::TOutput(int fd) : Fd(fd), Terminal(::isatty(fd) == 1)
+{
+    Buffer.reserve(BufferSize);
+}
 
-TOutput::TOutput(std::function<void(std::string_view)> sink, bool terminal)
-    : Sink(std::move(sink)), Terminal(terminal)
+TOutput::TOutput(std::function<void(std::string_view)> sink, bool terminal) : Sink(std::move(sink)), Terminal(terminal)
 {
 }
 
@@ -34,9 +36,15 @@ TOutput& TOutput::operator<<(std::string_view bytes)
     return *this;
 }
 
-TOutput& TOutput::operator<<(unsigned long long n) { return *this << std::to_string(n); }
+TOutput& TOutput::operator<<(unsigned long long n)
+{
+    return *this << std::to_string(n);
+}
 
-TOutput& TOutput::operator<<(int n) { return *this << std::to_string(n); }
+TOutput& TOutput::operator<<(int n)
+{
+    return *this << std::to_string(n);
+}
 
 void TOutput::Flush()
 {

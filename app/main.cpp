@@ -1,8 +1,8 @@
 // Quillovar: rolls wild surges for the game master of a tabletop game.
 #include "CommandLine.h"
+#include "Display.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
-#include "Display.h"
 #include "Signals.h"
 #include "Version.h"
 #include "dice.h"
@@ -39,7 +39,8 @@ public:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             // Queued: the frame is flushed to the screen first.
-            QMetaObject::invokeMethod(this, [] { SndPrepare(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { SndPrepare(); }, Qt::QueuedConnection);
         }
         return false;
     }

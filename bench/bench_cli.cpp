@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     }
 
     TOutput out(::open("/dev/null", O_WRONLY | O_CLOEXEC)), err(STDERR_FILENO);
-    const std::vector<std::string> args{"quillovar", "roll", "--seed", "1", "--count", std::to_string(count), "--json",
-                                        "--effects", effects};
+    const std::vector<std::string> args{"quillovar",           "roll",   "--seed",    "1",    "--count",
+                                        std::to_string(count), "--json", "--effects", effects};
     const double command = Seconds([&] {
         if (TCommandLine(out, err).Run(TCommandLine::Parse(args)) != 0)
             std::exit(1);

@@ -126,9 +126,9 @@ void IsaacBlockReference(benchmark::State& state)
 }
 BENCHMARK(IsaacBlockReference)->Name("isaac_block/reference");
 
-const bool Ratios = AddRatio({"TIsaac.Next ours/reference (time per word)", "isaac_next/ours",
-                              "isaac_next/reference", 1.0}) &&
-                    AddRatio({"TIsaac.Generate ours/reference isaac() (time per block)", "isaac_block/ours",
-                              "isaac_block/reference", 1.0});
+const bool Ratios =
+    AddRatio({"TIsaac.Next ours/reference (time per word)", "isaac_next/ours", "isaac_next/reference", 1.0}) &&
+    AddRatio(
+        {"TIsaac.Generate ours/reference isaac() (time per block)", "isaac_block/ours", "isaac_block/reference", 1.0});
 
 } // namespace

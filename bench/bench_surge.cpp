@@ -32,7 +32,10 @@ namespace {
 constexpr std::uint32_t Seed = 4242u;
 constexpr int SurgesPerIteration = 512;
 
-const TSurgeList& TemplateList() { return SampleTemplates(); }
+const TSurgeList& TemplateList()
+{
+    return SampleTemplates();
+}
 
 // The dice as a fresh context seeded with Seed.  The context is reused, as
 // the window and the command line reuse theirs, so that its scratch texts
@@ -54,8 +57,14 @@ public:
     ~TRecordingDice() override { Dice.SetDiceScript(nullptr); }
 
     // A Roll draw is stored as its bound n, a PlatformRandom draw as -n.
-    std::int32_t Roll(std::int32_t n) override { return Pass(n, [&] { return Dice.Roll(n); }); }
-    std::int32_t PlatformRandom(std::int32_t n) override { return Pass(-n, [&] { return Dice.PlatformRandom(n); }); }
+    std::int32_t Roll(std::int32_t n) override
+    {
+        return Pass(n, [&] { return Dice.Roll(n); });
+    }
+    std::int32_t PlatformRandom(std::int32_t n) override
+    {
+        return Pass(-n, [&] { return Dice.PlatformRandom(n); });
+    }
 
 private:
     std::int32_t Pass(std::int32_t entry, const std::function<std::int32_t()>& draw)

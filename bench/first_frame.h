@@ -14,7 +14,12 @@ namespace bench {
 inline int LoadedObjects()
 {
     int count = 0;
-    ::dl_iterate_phdr([](dl_phdr_info*, size_t, void* n) { ++*static_cast<int*>(n); return 0; }, &count);
+    ::dl_iterate_phdr(
+        [](dl_phdr_info*, size_t, void* n) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &count);
     return count;
 }
 

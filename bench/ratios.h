@@ -16,7 +16,7 @@ struct TRatio {
     std::string Title;    // "TIsaac.Next ours/reference (time per word)"
     std::string Measured; // benchmark names as registered with Name()
     std::string Baseline;
-    double Goal;          // the ratio must not exceed this
+    double Goal; // the ratio must not exceed this
 };
 
 // Registers a ratio at static initialisation; returns true so that a bench

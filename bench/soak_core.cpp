@@ -19,17 +19,20 @@
 #include "rss.h"
 #include "surge.h"
 
+#include "template_list.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include "template_list.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-TSurgeList BuiltInList() { return SampleTemplates(); }
+TSurgeList BuiltInList()
+{
+    return SampleTemplates();
+}
 
 [[noreturn]] void Usage()
 {
@@ -103,8 +106,8 @@ int main(int argc, char** argv)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long growth = last - first;
-    std::printf("RSS first %ld KiB, last %ld KiB, peak %ld KiB: growth %ld KiB, %ld KiB over the second half\n",
-                first, last, peak, growth, last - middle);
+    std::printf("RSS first %ld KiB, last %ld KiB, peak %ld KiB: growth %ld KiB, %ld KiB over the second half\n", first,
+                last, peak, growth, last - middle);
     std::printf("(%.2f s, %zu effect bytes rolled)\n", seconds, textBytes);
     if (maxGrowth >= 0 && growth > maxGrowth) {
         std::printf("soak_core: growth %ld KiB is over the allowed %ld KiB\n", growth, maxGrowth);

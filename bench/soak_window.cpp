@@ -30,9 +30,8 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "none", 1);
     QApplication app(argc, argv);
-    platform::SetErrorBoxHook([](const QString&, const QString& text) {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    });
+    platform::SetErrorBoxHook(
+        [](const QString&, const QString& text) { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); });
     TMain window(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
     window.show();
     QApplication::processEvents();

@@ -112,7 +112,10 @@ std::string Lowered(std::string_view s)
     return out;
 }
 
-bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view what)
+{
+    return text.find(what) != std::string_view::npos;
+}
 
 std::size_t Count(std::string_view text, char c)
 {
@@ -247,8 +250,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         const std::string lower = Lowered(word);
         Check(!word.empty(), "an empty insertion");
         Check(!Contains(word, "%"), "an insertion holds a %");
-        Check(word == "target" || (!Contains("target", lower) && !Contains("caster", lower) &&
-                                   !Contains("objects", lower)),
+        Check(word == "target" ||
+                  (!Contains("target", lower) && !Contains("caster", lower) && !Contains("objects", lower)),
               "an insertion is a piece of a placeholder name");
     }
     return 0;

@@ -46,11 +46,13 @@ class TCue {
 public:
     TCue() = default;
     TCue(std::nullptr_t) {}
+    // clang-format off
     template <class F>
         requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, TCue>)
     TCue(F sound) : Sound(std::move(sound))
     {
     }
+    // clang-format on
 
     void operator()() const
     {

@@ -7,6 +7,7 @@ namespace {
 struct Words {
     std::uint32_t a, b, c, d, e, f, g, h;
 
+    // clang-format off
     void Scramble()
     {
         a ^= b << 11; d += a; b += c;
@@ -31,6 +32,7 @@ struct Words {
         w[4] = e; w[5] = f; w[6] = g; w[7] = h;
     }
 };
+// clang-format on
 
 } // namespace
 

@@ -10,6 +10,7 @@ inline std::uint32_t ind(const std::uint32_t* mm, std::uint32_t x)
     return mm[(x >> 2) & (RandSiz - 1)];
 }
 
+// clang-format off
 #define RNGSTEP(mix)                                      \
     do {                                                  \
         x = *m;                                           \
@@ -96,5 +97,6 @@ void randinit(RandCtx* ctx, bool flag)
 
 #undef RNGSTEP
 #undef MIX
+// clang-format on
 
 } // namespace reference

@@ -63,9 +63,9 @@ struct TDweomerRow {
 };
 
 constexpr TDweomerRow Outcomes[] = {
-    {0, 0, RollSurge},           {1, 3, Halved},     {4, 9, RollSurge},   {10, 13, Illusion},
-    {14, 49, RollSurge},         {50, 55, Partly},   {56, 65, Functions}, {66, 75, OtherTarget},
-    {76, 90, RollSurge},         {91, 95, OtherTargetDoubled},            {96, 99, Doubled},
+    {0, 0, RollSurge}, {1, 3, Halved},      {4, 9, RollSurge},     {10, 13, Illusion},  {14, 49, RollSurge},
+    {50, 55, Partly},  {56, 65, Functions}, {66, 75, OtherTarget}, {76, 90, RollSurge}, {91, 95, OtherTargetDoubled},
+    {96, 99, Doubled},
 };
 static_assert(table::Covers(Outcomes, 100));
 

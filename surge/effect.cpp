@@ -162,8 +162,8 @@ void RandomSpell(TRollContext& dice, SurgeSheet&, std::string& out)
 
 void SplitOrSlain(TRollContext& dice, SurgeSheet&, std::string& out)
 {
-    out += Either(dice, "Target splits in two identical targets when hit by ",
-                  "Target is instantly slain when hit by ");
+    out +=
+        Either(dice, "Target splits in two identical targets when hit by ", "Target is instantly slain when hit by ");
     out += PickObject(dice, true);
     out += ".";
 }

@@ -86,20 +86,15 @@ TSurgeList ParseSurgeList(std::string_view bytes)
 std::string IoErrorMessage(int errorCode)
 {
     switch (errorCode) {
-    case ENOENT:
-        return "File not found";
+    case ENOENT: return "File not found";
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return "Invalid filename";
+    case ELOOP: return "Invalid filename";
     case EMFILE:
-    case ENFILE:
-        return "Too many open files";
+    case ENFILE: return "Too many open files";
     case EACCES:
-    case EPERM:
-        return "File access denied";
-    default:
-        return "I/O error " + std::to_string(errorCode);
+    case EPERM: return "File access denied";
+    default: return "I/O error " + std::to_string(errorCode);
     }
 }
 
@@ -183,13 +178,15 @@ void LoadSurgeList(TSurgeList& list, const std::string& path)
     // The list is emptied once the file is open; a read error then keeps
     // the templates read before it.
     TSurgeListReader reader(list);
-    ReadChunks(path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
+    ReadChunks(
+        path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
     reader.Finish();
 }
 
 void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
-    ReadChunks(path, [] {}, take);
+    ReadChunks(
+        path, [] {}, take);
 }
 
 // ---- Expansion -----------------------------------------------------------
@@ -198,8 +195,7 @@ namespace {
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view placeholder)
 {
-    if (text.size() - at < placeholder.size() ||
-        Lower(text[at + placeholder.size() - 1]) != Lower(placeholder.back()))
+    if (text.size() - at < placeholder.size() || Lower(text[at + placeholder.size() - 1]) != Lower(placeholder.back()))
         return false;
     for (std::size_t i = 0; i < placeholder.size(); ++i)
         if (Lower(text[at + i]) != Lower(placeholder[i]))

@@ -44,8 +44,9 @@ public:
     static constexpr std::size_t Skipped = 5;
     static constexpr std::size_t Kept = 255;
 
-    explicit TSurgeListReader(TSurgeList& list, TSurgeLineObserver* observer = nullptr)
-        : List(list), Observer(observer) {}
+    explicit TSurgeListReader(TSurgeList& list, TSurgeLineObserver* observer = nullptr) : List(list), Observer(observer)
+    {
+    }
 
     // Takes the next bytes of the file; false once the end (Ctrl-Z) is seen.
     bool Feed(std::string_view bytes);
@@ -63,10 +64,10 @@ private:
     TSurgeList& List;
     TSurgeLineObserver* Observer;
     std::string Line;
-    std::size_t Length = 0;   // characters of the current line so far
-    bool InLine = false;      // a line has begun
-    bool AfterCR = false;     // an LF now belongs to the line end
-    bool Ended = false;       // Ctrl-Z seen
+    std::size_t Length = 0; // characters of the current line so far
+    bool InLine = false;    // a line has begun
+    bool AfterCR = false;   // an LF now belongs to the line end
+    bool Ended = false;     // Ctrl-Z seen
 };
 
 // Templates from file bytes (for tests and tools).

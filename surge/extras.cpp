@@ -18,8 +18,9 @@ constexpr TItemRow RareItems[] = {
     {21, 30, "Modify: Caster can choose to change one surge parameter."},
     {31, 40, "Burn: Surge is burned into casters mind, and could make a normal spell of it later."},
     {41, 41, "Rare: Permanency: Caster can choose to make the surge permanent."},
-    {42, 42, "Rare: Energy Tsunami: Above ground, a huge blanket of energy of many miles wide hurdles in direction "
-             "of the caster, ten minutes distance, destroying everything in its path."},
+    {42, 42,
+     "Rare: Energy Tsunami: Above ground, a huge blanket of energy of many miles wide hurdles in direction "
+     "of the caster, ten minutes distance, destroying everything in its path."},
     {43, 43, "Rare: Spatial Rift: Space is torn, ripping a permanent hole to another plane."},
 };
 constexpr std::int32_t RareOutcomes = 44;

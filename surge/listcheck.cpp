@@ -26,8 +26,7 @@ bool IsWordChar(char c)
 // and the bytes that Windows-1252 leaves undefined, which decode to C1.
 bool IsControl(unsigned char c)
 {
-    return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
-           c == 0x9D;
+    return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
 // The "%word%" tokens of a template, left to right, not overlapping.
@@ -119,7 +118,8 @@ void TListCheck::Finish()
     for (const auto& [text, alike] : Alike)
         if (alike.Count > ShownAlike)
             folded.emplace_back(&text, &alike);
-    std::sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) { return a.second->Order < b.second->Order; });
+    std::sort(folded.begin(), folded.end(),
+              [](const auto& a, const auto& b) { return a.second->Order < b.second->Order; });
     for (const auto& [text, alike] : folded)
         Report({alike->FirstFolded, *text, alike->Count - ShownAlike, alike->LastLine});
 }

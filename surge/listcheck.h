@@ -56,7 +56,7 @@ private:
         std::size_t Count = 0;       // lines with this finding
         std::size_t FirstFolded = 0; // line of the first one not shown
         std::size_t LastLine = 0;
-        std::size_t Order = 0;       // when it was first seen
+        std::size_t Order = 0; // when it was first seen
     };
 
     TReport Report;
@@ -64,13 +64,13 @@ private:
     TSurgeListReader Reader;
     std::unordered_map<std::string, TAlike> Alike; // bounded: see Add
     std::size_t TemplateCount = 0, SeeEffectCount = 0;
-    std::size_t Lines = 0;        // lines read so far
+    std::size_t Lines = 0; // lines read so far
     TEnd FirstEnd = TEnd::None;
     std::size_t NoneEndLine = 0; // the last line that no line end ended
     bool MixedReported = false;
-    std::string Start;            // the first bytes, for the byte order mark
-    bool ReaderDone = false;      // the reader saw the Ctrl-Z
-    bool TextAfterEnd = false;    // something other than line ends follows it
+    std::string Start;         // the first bytes, for the byte order mark
+    bool ReaderDone = false;   // the reader saw the Ctrl-Z
+    bool TextAfterEnd = false; // something other than line ends follows it
     std::size_t CtrlZLine = 0;
     bool Finished = false;
 };

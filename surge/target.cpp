@@ -10,7 +10,10 @@ namespace {
 // Each outcome appends its pieces in the order it draws them: the order of
 // draws decides the whole run of the generator.
 
-void Radius(TRollContext& dice, std::string& out) { dice.RollRounded(out, 10, 250); }
+void Radius(TRollContext& dice, std::string& out)
+{
+    dice.RollRounded(out, 10, 250);
+}
 
 void AlliesWithin(TRollContext& dice, std::string& out, const char* who)
 {
@@ -77,11 +80,13 @@ struct TTargetRow {
 
 constexpr TTargetRow Targets[] = {
     {0, 2, [](TRollContext&, std::string& out) { out += "Caster"; }},
-    {3, 4, [](TRollContext& dice, std::string& out) { AlliesWithin(dice, out, "Spell caster and casters allies within "); }},
+    {3, 4,
+     [](TRollContext& dice, std::string& out) { AlliesWithin(dice, out, "Spell caster and casters allies within "); }},
     {5, 9, [](TRollContext&, std::string& out) { out += "Random Partmember"; }},
     {10, 14, [](TRollContext&, std::string& out) { out += "Random Enemy (Preferably near the caster)"; }},
     {15, 22, [](TRollContext&, std::string& out) { out += "Spell target"; }},
-    {23, 25, [](TRollContext& dice, std::string& out) { AlliesWithin(dice, out, "Spell target and targets allies within "); }},
+    {23, 25,
+     [](TRollContext& dice, std::string& out) { AlliesWithin(dice, out, "Spell target and targets allies within "); }},
     {26, 28, AllInYards},
     {29, 31, OneInYards},
     {32, 33, [](TRollContext& dice, std::string& out) { AllSeen(dice, out, " in visible range of the caster"); }},

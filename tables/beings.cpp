@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr TBeingRow Beings[] = {
     {0, 2, "Human", "Humans", false},
     {3, 6, "Dwarf", "Dwarves", false},
@@ -113,6 +114,7 @@ constexpr TPlaceWord Places[] = {
     {"vegitation", "vegitations"}, {"sun", "suns"}, {"moon", "moons"},          {"mountain", "mountains"},
     {"treasure", "treasures"}, {"castle", "castles"}, {"chair", "chairs"},
 };
+// clang-format on
 // Roll values past the named places are lairs.
 static_assert(std::size(Places) == 15 && PlaceOutcomes - std::size(Places) == 4);
 

@@ -19,8 +19,12 @@ struct TTextRow {
 };
 
 template <std::size_t N>
-constexpr std::int32_t Outcomes(const char* const (&)[N]) { return static_cast<std::int32_t>(N); }
+constexpr std::int32_t Outcomes(const char* const (&)[N])
+{
+    return static_cast<std::int32_t>(N);
+}
 
+// clang-format off
 constexpr TWord Objects[] = {
     {"weapon", "weapons"},
     {"shield", "shields"},
@@ -86,6 +90,7 @@ constexpr TTextRow EncounterVerbs[] = {
     {7, 7, "passed by"},    {8, 8, "healed by"},    {9, 10, "attacked by"}, {11, 12, "casted upon by"},
 };
 constexpr std::int32_t EncounterVerbOutcomes = 13;
+// clang-format on
 static_assert(table::Covers(EncounterVerbs, EncounterVerbOutcomes));
 
 } // namespace

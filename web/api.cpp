@@ -79,11 +79,20 @@ extern "C" {
 
 // ---- The dice ----------------------------------------------------------------
 
-EMSCRIPTEN_KEEPALIVE void qv_seed(std::uint32_t seed) { Dice.PlatformSeed = seed; }
+EMSCRIPTEN_KEEPALIVE void qv_seed(std::uint32_t seed)
+{
+    Dice.PlatformSeed = seed;
+}
 
-EMSCRIPTEN_KEEPALIVE void qv_seed_from_clock() { Dice.SeedPlatformRandom(); }
+EMSCRIPTEN_KEEPALIVE void qv_seed_from_clock()
+{
+    Dice.SeedPlatformRandom();
+}
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t qv_platform_seed() { return Dice.PlatformSeed; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t qv_platform_seed()
+{
+    return Dice.PlatformSeed;
+}
 
 // ---- The effect list ---------------------------------------------------------
 
@@ -126,11 +135,26 @@ EMSCRIPTEN_KEEPALIVE int qv_check_input()
     }
 }
 
-EMSCRIPTEN_KEEPALIVE int qv_report_templates() { return static_cast<int>(Report.Templates); }
-EMSCRIPTEN_KEEPALIVE int qv_report_see_effect() { return static_cast<int>(Report.SeeEffect); }
-EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i) { return static_cast<int>(Finding(i).Line); }
-EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i) { return Finding(i).Text.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i) { return Finding(i).Text.size(); }
+EMSCRIPTEN_KEEPALIVE int qv_report_templates()
+{
+    return static_cast<int>(Report.Templates);
+}
+EMSCRIPTEN_KEEPALIVE int qv_report_see_effect()
+{
+    return static_cast<int>(Report.SeeEffect);
+}
+EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i)
+{
+    return static_cast<int>(Finding(i).Line);
+}
+EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i)
+{
+    return Finding(i).Text.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i)
+{
+    return Finding(i).Text.size();
+}
 
 // Lets the input's memory go once the page is done with it.
 EMSCRIPTEN_KEEPALIVE void qv_drop_input()
@@ -152,8 +176,14 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t qv_dweomer()
 }
 
 // Line 0 Target, 1 Duration, 2 Special, 3 Effect: its bytes as held.
-EMSCRIPTEN_KEEPALIVE const char* qv_line(int which) { return Line(which).data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t qv_line_length(int which) { return Line(which).size(); }
+EMSCRIPTEN_KEEPALIVE const char* qv_line(int which)
+{
+    return Line(which).data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t qv_line_length(int which)
+{
+    return Line(which).size();
+}
 
 // The text that Copy puts on the clipboard.
 EMSCRIPTEN_KEEPALIVE const char* qv_copy_text()
@@ -161,6 +191,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_copy_text()
     Output = CopyText(Sheet);
     return Output.data();
 }
-EMSCRIPTEN_KEEPALIVE std::size_t qv_output_length() { return Output.size(); }
+EMSCRIPTEN_KEEPALIVE std::size_t qv_output_length()
+{
+    return Output.size();
+}
 
 } // extern "C"

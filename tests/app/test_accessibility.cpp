@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 // A working folder with a one-template effect list.
@@ -55,10 +54,18 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::newRow("Surge") << "SpeedButton4" << "Surge" << "";
-        QTest::newRow("Dweomer") << "SpeedButton3" << "Dweomer" << "";
-        QTest::newRow("Exit") << "SpeedButton2" << "Exit" << "";
-        QTest::newRow("the paper clip") << "SpeedButton1" << "Copy" << "Copy";
+        QTest::newRow("Surge") << "SpeedButton4"
+                               << "Surge"
+                               << "";
+        QTest::newRow("Dweomer") << "SpeedButton3"
+                                 << "Dweomer"
+                                 << "";
+        QTest::newRow("Exit") << "SpeedButton2"
+                              << "Exit"
+                              << "";
+        QTest::newRow("the paper clip") << "SpeedButton1"
+                                        << "Copy"
+                                        << "Copy";
     }
 
     void buttonsAreNamedPushButtons()
@@ -83,10 +90,14 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Target") << "LblTarget" << "Target:";
-        QTest::newRow("Duration") << "LblDuration" << "Duration:";
-        QTest::newRow("Special") << "LblSpecial" << "Special:";
-        QTest::newRow("Effect") << "LblEffect" << "Effect:";
+        QTest::newRow("Target") << "LblTarget"
+                                << "Target:";
+        QTest::newRow("Duration") << "LblDuration"
+                                  << "Duration:";
+        QTest::newRow("Special") << "LblSpecial"
+                                 << "Special:";
+        QTest::newRow("Effect") << "LblEffect"
+                                << "Effect:";
     }
 
     void valueLinesAreTextLabelledByTheirCaptions()
@@ -119,7 +130,8 @@ private slots:
         TFolder folder;
         TMain window;
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Image1")))->role(), QAccessible::Graphic);
-        QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Image1")))->text(QAccessible::Name), QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
+        QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Image1")))->text(QAccessible::Name),
+                 QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Shape1")))->role(), QAccessible::Separator);
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Shape2")))->role(), QAccessible::Separator);
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Label10")))->text(QAccessible::Name),
@@ -139,9 +151,11 @@ private slots:
         sheet.Effect = "Rain\r\nof frogs.";
         window.SetSheet(sheet);
         QCOMPARE(LineText(window.findChild<QWidget*>(QStringLiteral("LblTarget"))), QStringLiteral("AD&D fans"));
-        QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("LblTarget")))->text(QAccessible::Name), QStringLiteral("AD&D fans"));
+        QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("LblTarget")))->text(QAccessible::Name),
+                 QStringLiteral("AD&D fans"));
         QCOMPARE(LineText(window.findChild<QWidget*>(QStringLiteral("LblEffect"))), QStringLiteral("Rain\nof frogs."));
-        QAccessibleTextInterface* text = Iface(window.findChild<QWidget*>(QStringLiteral("LblEffect")))->textInterface();
+        QAccessibleTextInterface* text =
+            Iface(window.findChild<QWidget*>(QStringLiteral("LblEffect")))->textInterface();
         QCOMPARE(text->characterCount(), 14);
         QCOMPARE(text->text(5, 7), QStringLiteral("of"));
         QCOMPARE(text->text(10, 99), QStringLiteral("ogs."));
@@ -151,13 +165,20 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("access key") << "&Surge" << "Surge";
-        QTest::newRow("doubled ampersand") << "AD&&D" << "AD&D";
-        QTest::newRow("three ampersands") << "a&&&b" << "a&b";
-        QTest::newRow("trailing ampersand") << "x&" << "x";
-        QTest::newRow("CR LF") << "one\r\ntwo\r\n" << "one\ntwo\n";
-        QTest::newRow("lone CR and LF kept") << "a\rb\nc" << "a\rb\nc";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("access key") << "&Surge"
+                                    << "Surge";
+        QTest::newRow("doubled ampersand") << "AD&&D"
+                                           << "AD&D";
+        QTest::newRow("three ampersands") << "a&&&b"
+                                          << "a&b";
+        QTest::newRow("trailing ampersand") << "x&"
+                                            << "x";
+        QTest::newRow("CR LF") << "one\r\ntwo\r\n"
+                               << "one\ntwo\n";
+        QTest::newRow("lone CR and LF kept") << "a\rb\nc"
+                                             << "a\rb\nc";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void shownText()

@@ -155,19 +155,31 @@ TEST(CommandLine, WindowOptions)
 TEST(CommandLine, HelpAndVersion)
 {
     const char* qt = "--platform <platformName[:options]>";
-    struct { QStringList args; std::vector<const char*> texts; const char* absent; } cases[] = {
+    struct {
+        QStringList args;
+        std::vector<const char*> texts;
+        const char* absent;
+    } cases[] = {
         {{"--help"}, {"Usage: quillovar [options] [command]\n", "roll    roll surges"}, qt},
         {{"-h"}, {"--seed <N>"}, qt},
-        {{"roll", "--help"}, {"Usage: quillovar roll [options]\n", "--count <K>", "Copy ends each line with CR LF and roll with LF"}, qt},
+        {{"roll", "--help"},
+         {"Usage: quillovar roll [options]\n", "--count <K>", "Copy ends each line with CR LF and roll with LF"},
+         qt},
         {{"check", "--help"}, {"Usage: quillovar check [options] [FILE]\n", "Exit status: 0 nothing to report"}, qt},
-        {{"--help-all"}, {"Usage: quillovar [options] [command]\n", "--seed <N>", qt, "--display <display>", "--style <style>"}, "Usage: quillovar roll"},
-        {{"roll", "--help-all"}, {"Usage: quillovar roll [options]\n", "--count <K>", qt, "'quillovar roll' takes none of them"}, "Target:"},
+        {{"--help-all"},
+         {"Usage: quillovar [options] [command]\n", "--seed <N>", qt, "--display <display>", "--style <style>"},
+         "Usage: quillovar roll"},
+        {{"roll", "--help-all"},
+         {"Usage: quillovar roll [options]\n", "--count <K>", qt, "'quillovar roll' takes none of them"},
+         "Target:"},
         {{"check", "--help-all"}, {"Usage: quillovar check [options] [FILE]\n", qt}, "templates"},
         {{"--version"}, {"quillovar " QUILLOVAR_VERSION "\n"}, "Usage"},
         // Both commands that read a list state where it is looked for.
         {{"roll", "--help"}, {"Surges.txt in the current folder"}, qt},
         {{"check", "--help"}, {"your own list, $XDG_DATA_HOME/quillovar/Surges.txt"}, qt},
-        {{"edit", "--help"}, {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."}, qt},
+        {{"edit", "--help"},
+         {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."},
+         qt},
         // Before the command, as after it.
         {{"--help", "roll"}, {"Usage: quillovar roll [options]\n"}, "Target:"},
         {{"-h", "check", "nothing.txt"}, {"Usage: quillovar check [options] [FILE]\n"}, qt},
@@ -179,7 +191,8 @@ TEST(CommandLine, HelpAndVersion)
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_FALSE(r.launch.OpenWindow());
         for (const char* text : c.texts)
-            EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << args << ": no '" << text << "' in\n" << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << args << ": no '" << text << "' in\n"
+                                                                 << r.out.toStdString();
         EXPECT_FALSE(r.out.contains(QString::fromUtf8(c.absent))) << args;
         EXPECT_TRUE(r.out.startsWith("Usage: ") || c.args == QStringList{"--version"}) << args;
         EXPECT_TRUE(r.err.isEmpty()) << args << ": " << r.err.toStdString();
@@ -191,11 +204,15 @@ TEST(CommandLine, HelpAndVersion)
 TEST(CommandLine, OptionsBeforeTheCommand)
 {
     const QString list = Fixtures + "/Surges.txt";
-    struct { QStringList before, after; } same[] = {
+    struct {
+        QStringList before, after;
+    } same[] = {
         {{"--seed", "42", "roll", "--effects", list}, {"roll", "--seed", "42", "--effects", list}},
-        {{"--seed=42", "roll", "--count", "3", "--effects", list}, {"roll", "--count", "3", "--seed", "42", "--effects", list}},
+        {{"--seed=42", "roll", "--count", "3", "--effects", list},
+         {"roll", "--count", "3", "--seed", "42", "--effects", list}},
         {{"-seed", "7", "roll", "--json", "--effects", list}, {"roll", "--seed", "7", "--json", "--effects", list}},
-        {{"--seed", "1", "roll", "--seed", "2", "--effects", list}, {"roll", "--seed", "1", "--seed", "2", "--effects", list}},
+        {{"--seed", "1", "roll", "--seed", "2", "--effects", list},
+         {"roll", "--seed", "1", "--seed", "2", "--effects", list}},
         {{"--seed", "9", "--", "roll", "--effects", list}, {"roll", "--seed", "9", "--effects", list}},
     };
     for (const auto& c : same) {
@@ -204,9 +221,13 @@ TEST(CommandLine, OptionsBeforeTheCommand)
         EXPECT_EQ(before.out, after.out) << c.before.join(' ').toStdString();
         EXPECT_TRUE(before.out.startsWith("Target: ") || before.out.startsWith("{\"target\""));
     }
-    EXPECT_NE(Invoke({"--seed", "42", "roll", "--effects", list}).out, Invoke({"--seed", "43", "roll", "--effects", list}).out);
+    EXPECT_NE(Invoke({"--seed", "42", "roll", "--effects", list}).out,
+              Invoke({"--seed", "43", "roll", "--effects", list}).out);
 
-    struct { QStringList args; const char* inErr; } refused[] = {
+    struct {
+        QStringList args;
+        const char* inErr;
+    } refused[] = {
         {{"--seed", "abc", "roll"}, "invalid seed 'abc'"},
         {{"--seed", "5", "check", list}, "Unknown option 'seed'"},
         {{"-v", "roll"}, "--version takes no command: 'roll'"},
@@ -258,7 +279,8 @@ TEST(Roll, TextOutputOfASeededRoll)
 
 TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
 {
-    const TResult r = Invoke({"roll", "--seed", "12345", "--count", "50", "--json", "--effects", Fixtures + "/Surges.txt"});
+    const TResult r =
+        Invoke({"roll", "--seed", "12345", "--count", "50", "--json", "--effects", Fixtures + "/Surges.txt"});
     ASSERT_EQ(r.status, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 50);
@@ -277,7 +299,8 @@ TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
 
 TEST(Roll, JsonEscapesWhatTheListHolds)
 {
-    const TResult r = Invoke({"roll", "--seed", "3", "--count", "200", "--json", "--effects", Fixtures + "/escapes.txt"});
+    const TResult r =
+        Invoke({"roll", "--seed", "3", "--count", "200", "--json", "--effects", Fixtures + "/escapes.txt"});
     ASSERT_EQ(r.status, 0);
     const QString expected = QString::fromUtf8("Quote \" slash \\ tab \t bell \x07 euro \u20ac end");
     int seen = 0;
@@ -335,14 +358,15 @@ TEST(Check, ReportsOneOfEachFinding)
     const QString file = Fixtures + "/findings.txt";
     const TResult r = Invoke({"check", file});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.toStdString(),
-              (file + ":2: %Target% is replaced like %target%, but only the lower-case form counts for the Target line\n" +
-               file + ":3: %monster% is no placeholder and stays as written\n" +
-               file + ":4: line of 3 characters gives an empty template\n" +
-               file + ":5: line of 265 characters is cut at 260\n" +
-               file + ":6: line ends in LF where the lines before end in CR LF\n" +
-               file + ":7: Ctrl-Z ends the file here; the lines after it are not loaded\n" +
-               "7 templates, 6 of them set the Target line to \"See effect.\"\n").toStdString());
+    EXPECT_EQ(
+        r.out.toStdString(),
+        (file + ":2: %Target% is replaced like %target%, but only the lower-case form counts for the Target line\n" +
+         file + ":3: %monster% is no placeholder and stays as written\n" + file +
+         ":4: line of 3 characters gives an empty template\n" + file + ":5: line of 265 characters is cut at 260\n" +
+         file + ":6: line ends in LF where the lines before end in CR LF\n" + file +
+         ":7: Ctrl-Z ends the file here; the lines after it are not loaded\n" +
+         "7 templates, 6 of them set the Target line to \"See effect.\"\n")
+            .toStdString());
 }
 
 TEST(Check, CleanListAndUnreadableFile)
@@ -361,8 +385,14 @@ TEST(Check, CleanListAndUnreadableFile)
 TEST(Output, AFailedWriteEndsTheCommand)
 {
     const QStringList commands[] = {
-        {"roll", "--count", "5"}, {"roll", "--json", "--count", "5"}, {"check", Fixtures + "/findings.txt"},
-        {"check", Fixtures + "/Surges.txt"}, {"--help"}, {"--help-all"}, {"--version"}, {"roll", "--help"},
+        {"roll", "--count", "5"},
+        {"roll", "--json", "--count", "5"},
+        {"check", Fixtures + "/findings.txt"},
+        {"check", Fixtures + "/Surges.txt"},
+        {"--help"},
+        {"--help-all"},
+        {"--version"},
+        {"roll", "--help"},
         {"check", "--help-all"},
     };
     const TNoListAnywhere nowhere; // the rolls read no list of the machine's
@@ -404,17 +434,20 @@ TEST(Output, NoExceptionEscapesACommand)
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
     TCommandLine line(out, err);
-    EXPECT_EQ(line.Run(TCommandLine::Parse({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
+    EXPECT_EQ(
+        line.Run(TCommandLine::Parse({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
     EXPECT_EQ(errors, "quillovar: out of memory\n");
 }
 
 // A file name goes to open() as the bytes it came as, whatever they are.
 TEST(CommandLine, FileNamesAreBytes)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quillovar-bytes-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillovar-bytes-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string name = folder.string() + "/caf\xE9 \xFF\x01.txt";
-    std::filesystem::copy_file((Fixtures + "/findings.txt").toStdString(), name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file((Fixtures + "/findings.txt").toStdString(), name,
+                               std::filesystem::copy_options::overwrite_existing);
 
     const TResult check = InvokeBytes({"check", name});
     EXPECT_EQ(check.status, 1) << check.errBytes;
@@ -448,10 +481,12 @@ TEST(Roll, ControlCharactersAreShownOnATerminal)
 // A finding on many lines is reported on the first ten, then counted.
 TEST(Check, FoldsARepeatedFinding)
 {
-    const std::string file = (QDir::tempPath() + "/quillovar-fold-" + QString::number(::getpid()) + ".txt").toStdString();
+    const std::string file =
+        (QDir::tempPath() + "/quillovar-fold-" + QString::number(::getpid()) + ".txt").toStdString();
     {
         std::ofstream list(file, std::ios::binary);
-        list << "\xEF\xBB\xBF" "01 Fine %caster%\r\n";
+        list << "\xEF\xBB\xBF"
+                "01 Fine %caster%\r\n";
         for (int i = 2; i <= 40; ++i)
             list << "0000 %a%%a% \x1b[2J\r\n";
     }
@@ -472,7 +507,11 @@ TEST(Check, FoldsARepeatedFinding)
 // Without a display server the window is not tried.
 TEST(Platform, MissingDisplay)
 {
-    struct { const char *display, *wayland, *qpa; std::optional<QString> platform; bool displayOption, missing; } cases[] = {
+    struct {
+        const char *display, *wayland, *qpa;
+        std::optional<QString> platform;
+        bool displayOption, missing;
+    } cases[] = {
         {nullptr, nullptr, nullptr, std::nullopt, false, true},
         {"", "", "", std::nullopt, false, true},
         {nullptr, nullptr, "xcb", std::nullopt, false, true},
@@ -497,7 +536,8 @@ TEST(Platform, MissingDisplay)
         for (int i = 0; i < 3; ++i)
             values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
         const auto missing = platform::MissingDisplay(c.platform, c.displayOption);
-        EXPECT_EQ(missing.has_value(), c.missing) << (c.qpa ? c.qpa : "-") << " " << c.platform.value_or("-").toStdString();
+        EXPECT_EQ(missing.has_value(), c.missing)
+            << (c.qpa ? c.qpa : "-") << " " << c.platform.value_or("-").toStdString();
         if (missing) {
             EXPECT_NE(missing->find("'quillovar roll' and 'quillovar check' work without one"), std::string::npos);
         }

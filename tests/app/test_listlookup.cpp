@@ -140,20 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
     Places, Lookup,
     testing::Values(
         // name                      option here        user        prefix      dir1    dir2    wins      loads
-        TLookupCase{"option_first",        true, File,       File,       File,       File,   File,   "option", true},
-        TLookupCase{"working_folder",      false, File,      File,       File,       File,   File,   "here",   true},
-        TLookupCase{"own_list",            false, Absent,    File,       File,       File,   File,   "user",   true},
-        TLookupCase{"own_prefix",          false, Absent,    Absent,     File,       File,   File,   "prefix", true},
-        TLookupCase{"first_data_dir",      false, Absent,    Absent,     Absent,     File,   File,   "dir1",   true},
-        TLookupCase{"second_data_dir",     false, Absent,    Absent,     Absent,     Absent, File,   "dir2",   true},
-        TLookupCase{"nothing",             false, Absent,    Absent,     Absent,     Absent, Absent, "none",   false},
+        TLookupCase{"option_first", true, File, File, File, File, File, "option", true},
+        TLookupCase{"working_folder", false, File, File, File, File, File, "here", true},
+        TLookupCase{"own_list", false, Absent, File, File, File, File, "user", true},
+        TLookupCase{"own_prefix", false, Absent, Absent, File, File, File, "prefix", true},
+        TLookupCase{"first_data_dir", false, Absent, Absent, Absent, File, File, "dir1", true},
+        TLookupCase{"second_data_dir", false, Absent, Absent, Absent, Absent, File, "dir2", true},
+        TLookupCase{"nothing", false, Absent, Absent, Absent, Absent, Absent, "none", false},
         // Something is there but cannot be read: the search stops at it.
-        TLookupCase{"folder_here",         false, Folder,    File,       File,       File,   File,   "here",   false},
-        TLookupCase{"own_list_a_folder",   false, Absent,    Folder,     File,       File,   File,   "user",   false},
-        TLookupCase{"own_list_broken_link", false, Absent,   BrokenLink, File,       File,   File,   "user",   false},
-        TLookupCase{"own_list_too_large",  false, Absent,    TooLarge,   File,       File,   File,   "user",   false},
-        TLookupCase{"shipped_a_folder",    false, Absent,    Absent,     Folder,     File,   File,   "prefix", false},
-        TLookupCase{"data_dir_too_large",  false, Absent,    Absent,     Absent,     TooLarge, File, "dir1",   false}),
+        TLookupCase{"folder_here", false, Folder, File, File, File, File, "here", false},
+        TLookupCase{"own_list_a_folder", false, Absent, Folder, File, File, File, "user", false},
+        TLookupCase{"own_list_broken_link", false, Absent, BrokenLink, File, File, File, "user", false},
+        TLookupCase{"own_list_too_large", false, Absent, TooLarge, File, File, File, "user", false},
+        TLookupCase{"shipped_a_folder", false, Absent, Absent, Folder, File, File, "prefix", false},
+        TLookupCase{"data_dir_too_large", false, Absent, Absent, Absent, TooLarge, File, "dir1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Lookup, AFolderThatMayNotBeEnteredStopsTheSearch)
@@ -176,8 +176,8 @@ struct TPlacesCase {
     const char* name;
     std::optional<std::string> dataHome, home, dataDirs;
     std::string programDir;
-    std::string user;                  // the user's list
-    std::vector<std::string> shipped;  // the shipped lists, in order
+    std::string user;                 // the user's list
+    std::vector<std::string> shipped; // the shipped lists, in order
 };
 
 class Places : public testing::TestWithParam<TPlacesCase> {};
@@ -199,20 +199,43 @@ const std::string UsrLocal = "/usr/local/share/quillovar/Surges.txt";
 INSTANTIATE_TEST_SUITE_P(
     Environment, Places,
     testing::Values(
-        TPlacesCase{"defaults", std::nullopt, "/home/ann", std::nullopt, "/usr/bin",
-                    "/home/ann/.local/share/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
-        TPlacesCase{"data_home_set", "/srv/ann/", "/home/ann", std::nullopt, "/usr/bin",
-                    "/srv/ann/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
+        TPlacesCase{"defaults",
+                    std::nullopt,
+                    "/home/ann",
+                    std::nullopt,
+                    "/usr/bin",
+                    "/home/ann/.local/share/quillovar/Surges.txt",
+                    {Usr, UsrLocal, Usr}},
+        TPlacesCase{"data_home_set",
+                    "/srv/ann/",
+                    "/home/ann",
+                    std::nullopt,
+                    "/usr/bin",
+                    "/srv/ann/quillovar/Surges.txt",
+                    {Usr, UsrLocal, Usr}},
         // Empty and relative values are ignored, as XDG folders are.
-        TPlacesCase{"data_home_empty", "", "/home/ann", "", "/usr/bin",
-                    "/home/ann/.local/share/quillovar/Surges.txt", {Usr, UsrLocal, Usr}},
-        TPlacesCase{"data_home_relative", "data", "/home/ann", "rel:/opt/share::", "/usr/bin",
+        TPlacesCase{"data_home_empty",
+                    "",
+                    "/home/ann",
+                    "",
+                    "/usr/bin",
+                    "/home/ann/.local/share/quillovar/Surges.txt",
+                    {Usr, UsrLocal, Usr}},
+        TPlacesCase{"data_home_relative",
+                    "data",
+                    "/home/ann",
+                    "rel:/opt/share::",
+                    "/usr/bin",
                     "/home/ann/.local/share/quillovar/Surges.txt",
                     {Usr, "/opt/share/quillovar/Surges.txt"}},
         TPlacesCase{"no_home", std::nullopt, std::nullopt, "/opt/share", "", "", {"/opt/share/quillovar/Surges.txt"}},
         TPlacesCase{"relative_home", std::nullopt, "ann", "/opt/share", "", "", {"/opt/share/quillovar/Surges.txt"}},
         // Any prefix: the program's own share/ comes first.
-        TPlacesCase{"relocated_prefix", std::nullopt, "/home/ann", "/usr/share", "/opt/games/quillovar-1.0/bin",
+        TPlacesCase{"relocated_prefix",
+                    std::nullopt,
+                    "/home/ann",
+                    "/usr/share",
+                    "/opt/games/quillovar-1.0/bin",
                     "/home/ann/.local/share/quillovar/Surges.txt",
                     {"/opt/games/quillovar-1.0/share/quillovar/Surges.txt", Usr}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -263,10 +286,10 @@ TEST(UserList, ALinkToAListIsEditedWhereItPoints)
 
 struct TRefusal {
     const char* name;
-    TKind userList;     // what is at the user's list's place
-    bool homeIsAFile;   // the data folder cannot be made at all
-    bool shipped;       // a shipped list exists
-    const char* says;   // in the message
+    TKind userList;   // what is at the user's list's place
+    bool homeIsAFile; // the data folder cannot be made at all
+    bool shipped;     // a shipped list exists
+    const char* says; // in the message
 };
 
 class UserListRefused : public testing::TestWithParam<TRefusal> {};

@@ -130,7 +130,8 @@ private slots:
         TMain window;
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.size(), QSize(690, 335));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR " - wild surge roller"));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
         QVERIFY(!window.windowIcon().isNull());
         QCOMPARE(window.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
@@ -145,10 +146,10 @@ private slots:
         for (QObject* child : window.children())
             if (!child->objectName().isEmpty())
                 names << child->objectName();
-        QCOMPARE(names, QStringList({"Label1", "Shape1", "Image1", "LblTarget", "Label5", "Label3", "Label4",
-                                     "LblEffect", "LblDuration", "Shape2", "SpeedButton2", "SpeedButton4", "Label10",
-                                     "Label2", "LblSpecial", "SpeedButton1", "SpeedButton3", "WavePlayer1",
-                                     "WavePlayer2"}));
+        QCOMPARE(names,
+                 QStringList({"Label1", "Shape1", "Image1", "LblTarget", "Label5", "Label3", "Label4", "LblEffect",
+                              "LblDuration", "Shape2", "SpeedButton2", "SpeedButton4", "Label10", "Label2",
+                              "LblSpecial", "SpeedButton1", "SpeedButton3", "WavePlayer1", "WavePlayer2"}));
     }
 
     void controls_data()
@@ -172,16 +173,21 @@ private slots:
         QTest::newRow("Label3") << "Label3" << QRect(88, 216, 54, 18) << "Effect:" << white << 16 << false << false;
         QTest::newRow("Label4") << "Label4" << QRect(65, 144, 77, 18) << "Duration:" << white << 16 << false << false;
         QTest::newRow("LblEffect") << "LblEffect" << QRect(152, 216, 473, 81) << "" << white << 16 << false << true;
-        QTest::newRow("LblDuration") << "LblDuration" << QRect(152, 144, 529, 18) << "" << white << 16 << false << false;
+        QTest::newRow("LblDuration") << "LblDuration" << QRect(152, 144, 529, 18) << "" << white << 16 << false
+                                     << false;
         QTest::newRow("Shape2") << "Shape2" << QRect(0, 288, 689, 4) << "" << orange << 0 << false << false;
-        QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(568, 295, 113, 33) << "&Exit" << white << 13 << true << false;
-        QTest::newRow("SpeedButton4") << "SpeedButton4" << QRect(8, 295, 113, 33) << "&Surge" << white << 13 << true << false;
+        QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(568, 295, 113, 33) << "&Exit" << white << 13 << true
+                                      << false;
+        QTest::newRow("SpeedButton4") << "SpeedButton4" << QRect(8, 295, 113, 33) << "&Surge" << white << 13 << true
+                                      << false;
         QTest::newRow("Label10") << "Label10" << QRect(408, 296, 153, 33)
-                                 << "Exit: Exit the application as quickly as possible." << silver << 11 << false << true;
+                                 << "Exit: Exit the application as quickly as possible." << silver << 11 << false
+                                 << true;
         QTest::newRow("Label2") << "Label2" << QRect(77, 168, 65, 18) << "Special:" << white << 16 << false << false;
         QTest::newRow("LblSpecial") << "LblSpecial" << QRect(152, 168, 529, 49) << "" << white << 11 << false << true;
         QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(656, 67, 25, 26) << "" << none << 0 << false << false;
-        QTest::newRow("SpeedButton3") << "SpeedButton3" << QRect(128, 295, 113, 33) << "&Dweomer" << white << 13 << true << false;
+        QTest::newRow("SpeedButton3") << "SpeedButton3" << QRect(128, 295, 113, 33) << "&Dweomer" << white << 13 << true
+                                      << false;
     }
 
     void controls()
@@ -204,7 +210,8 @@ private slots:
             } else {
                 // A fitted label keeps its aligned edge and holds its text.
                 const bool right = label->Look().Align & Qt::AlignRight;
-                QCOMPARE(right ? label->geometry().right() : label->geometry().left(), right ? box.right() : box.left());
+                QCOMPARE(right ? label->geometry().right() : label->geometry().left(),
+                         right ? box.right() : box.left());
                 QCOMPARE(label->geometry().top(), box.top());
                 QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
             }
@@ -267,8 +274,8 @@ private slots:
             << QRect(1280, 0, 1024, 768) << QRect(1280, 0, 1024, 768) << QPoint(1447, 216);
         QTest::newRow("a narrow second screen: its left edge")
             << QRect(1280, 100, 640, 480) << QRect(1280, 100, 640, 480) << QPoint(1280, 172);
-        QTest::newRow("a screen left of the first") << QRect(-640, 0, 640, 480) << QRect(-640, 0, 640, 480)
-                                                    << QPoint(-640, 72);
+        QTest::newRow("a screen left of the first")
+            << QRect(-640, 0, 640, 480) << QRect(-640, 0, 640, 480) << QPoint(-640, 72);
     }
 
     void windowPlace()
@@ -293,14 +300,22 @@ private slots:
         // u: release off the button.
         QTest::addColumn<QString>("events");
         QTest::addColumn<QString>("edge");
-        QTest::newRow("at rest") << "" << "none";
-        QTest::newRow("pointer over it") << "e" << "raised";
-        QTest::newRow("pointer gone") << "el" << "none";
-        QTest::newRow("held down") << "ep" << "sunken";
-        QTest::newRow("released over it") << "epr" << "raised";
-        QTest::newRow("pressed, then dragged off") << "epo" << "none";
-        QTest::newRow("dragged off and back on") << "epoi" << "sunken";
-        QTest::newRow("dragged off and released") << "epou" << "none";
+        QTest::newRow("at rest") << ""
+                                 << "none";
+        QTest::newRow("pointer over it") << "e"
+                                         << "raised";
+        QTest::newRow("pointer gone") << "el"
+                                      << "none";
+        QTest::newRow("held down") << "ep"
+                                   << "sunken";
+        QTest::newRow("released over it") << "epr"
+                                          << "raised";
+        QTest::newRow("pressed, then dragged off") << "epo"
+                                                   << "none";
+        QTest::newRow("dragged off and back on") << "epoi"
+                                                 << "sunken";
+        QTest::newRow("dragged off and released") << "epou"
+                                                  << "none";
     }
 
     void speedButtonEdges()
@@ -601,15 +616,23 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "File not found" << "File not found.";
-        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("parenthesis") << "(none)" << "(none)";
-        QTest::newRow("hyphen is below") << "a-" << "a-";
-        QTest::newRow("slash is above") << "a/" << "a/.";
+        QTest::newRow("letter") << "File not found"
+                                << "File not found.";
+        QTest::newRow("digit") << "I/O error 5"
+                               << "I/O error 5.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("parenthesis") << "(none)"
+                                     << "(none)";
+        QTest::newRow("hyphen is below") << "a-"
+                                         << "a-";
+        QTest::newRow("slash is above") << "a/"
+                                        << "a/.";
         QTest::newRow("non-ASCII letter") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void fullStopRule()
@@ -625,9 +648,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("looksLike");
         QTest::addColumn<bool>("underlined");
-        QTest::newRow("double ampersand shows one") << "AD&&D" << "AD&D" << false;
-        QTest::newRow("markup is plain text") << "<b>x</b> <i>y</i>" << "<b>x</b> <i>y</i>" << false;
-        QTest::newRow("single ampersand underlines") << "&Surge" << "Surge" << true;
+        QTest::newRow("double ampersand shows one") << "AD&&D"
+                                                    << "AD&D" << false;
+        QTest::newRow("markup is plain text") << "<b>x</b> <i>y</i>"
+                                              << "<b>x</b> <i>y</i>" << false;
+        QTest::newRow("single ampersand underlines") << "&Surge"
+                                                     << "Surge" << true;
     }
 
     void labelTexts()

@@ -15,7 +15,10 @@ struct LineCase {
     std::string expected;
 };
 
-inline std::string CaseName(const testing::TestParamInfo<LineCase>& info) { return info.param.name; }
+inline std::string CaseName(const testing::TestParamInfo<LineCase>& info)
+{
+    return info.param.name;
+}
 
 // Rolls a line on a start sheet: it must make exactly the scripted draws,
 // write `line` as expected and leave the other lines alone.

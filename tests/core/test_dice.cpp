@@ -60,7 +60,8 @@ TEST(Dice, EveryRollTakesOneWordAndOneGeneralDraw)
 TEST(MixRoll, SumsInSixtyFourBits)
 {
     EXPECT_EQ(MixRoll(4294967295u, 1u, 10), 6) << "a 32-bit sum would give 0";
-    EXPECT_EQ(MixRoll(4294967295u, 65534u, 2147483647), static_cast<std::int32_t>((4294967295ull + 65534ull) % 2147483647ull));
+    EXPECT_EQ(MixRoll(4294967295u, 65534u, 2147483647),
+              static_cast<std::int32_t>((4294967295ull + 65534ull) % 2147483647ull));
     EXPECT_EQ(MixRoll(7u, 0u, 1), 0);
 }
 
@@ -126,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundedCase{1, 30, {{"1", 4}, {"5", 5}, {"10", 5}, {"15", 5}, {"20", 5}, {"25", 5}}},
                     RoundedCase{1, 12, {{"1", 4}, {"5", 5}, {"10", 2}}}, RoundedCase{1, 3, {{"1", 2}}},
                     RoundedCase{1, 8, {{"1", 4}, {"5", 3}}}),
-    [](const auto& info) {
-        return "lo" + std::to_string(info.param.lo) + "_hi" + std::to_string(info.param.hi);
-    });
+    [](const auto& info) { return "lo" + std::to_string(info.param.lo) + "_hi" + std::to_string(info.param.hi); });
 
 TEST(Dice, ScriptReplacesBothGeneratorsAndLeavesThemAlone)
 {

@@ -16,7 +16,10 @@ const SurgeSheet Surged{"Caster.", "Permanent.", "None",
 const std::string Twist = "Delay: surge is delayed to next round.\r\n";
 
 // The sheet before the check holds a twist in its Special line.
-SurgeSheet Before() { return {"Old.", "Old.", Twist, "Old."}; }
+SurgeSheet Before()
+{
+    return {"Old.", "Old.", Twist, "Old."};
+}
 
 struct DweomerCase {
     int r;
@@ -42,26 +45,28 @@ const SurgeSheet Illusion{"Normal", "Normal", "None", "Spell seems to function, 
 const SurgeSheet Functions{"Normal", "Normal", "None", "Spell functions."};
 SurgeSheet Partly(int level)
 {
-    return {"Normal", "Normal", Twist, "Spell functions partly, merge with random level " + std::to_string(level) + " spell."};
+    return {"Normal", "Normal", Twist,
+            "Spell functions partly, merge with random level " + std::to_string(level) + " spell."};
 }
 const SurgeSheet OtherTarget{"Spell target.", "Normal", "None", "Spell functions, but on the above target"};
 const SurgeSheet OtherDoubled{"Spell target.", "See effect", "See effect",
                               "Spell functions, on above target, variables double. (Damage, range, etc)"};
-const SurgeSheet Doubled{"See effect", "See effect", "See effect", "Spell functions, variables double. (Damage, range, etc)"};
+const SurgeSheet Doubled{"See effect", "See effect", "See effect",
+                         "Spell functions, variables double. (Damage, range, etc)"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, Dweomer,
-    testing::Values(DweomerCase{0, FullSurge, Surged}, DweomerCase{1, {}, Halved}, DweomerCase{3, {}, Halved},
-                    DweomerCase{4, FullSurge, Surged}, DweomerCase{9, FullSurge, Surged},
-                    DweomerCase{10, {}, Illusion}, DweomerCase{13, {}, Illusion},
-                    DweomerCase{14, FullSurge, Surged}, DweomerCase{49, FullSurge, Surged},
-                    DweomerCase{50, {R(6, 0)}, Partly(3)}, DweomerCase{55, {R(6, 5)}, Partly(8)},
-                    DweomerCase{56, {}, Functions}, DweomerCase{65, {}, Functions},
-                    DweomerCase{66, {R(47, 15)}, OtherTarget}, DweomerCase{75, {R(47, 22)}, OtherTarget},
-                    DweomerCase{76, FullSurge, Surged}, DweomerCase{90, FullSurge, Surged},
-                    DweomerCase{91, {R(47, 15)}, OtherDoubled}, DweomerCase{95, {R(47, 15)}, OtherDoubled},
-                    DweomerCase{96, {}, Doubled}, DweomerCase{99, {}, Doubled}),
-    [](const auto& info) { return "r" + std::to_string(info.param.r); });
+INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
+                         testing::Values(DweomerCase{0, FullSurge, Surged}, DweomerCase{1, {}, Halved},
+                                         DweomerCase{3, {}, Halved}, DweomerCase{4, FullSurge, Surged},
+                                         DweomerCase{9, FullSurge, Surged}, DweomerCase{10, {}, Illusion},
+                                         DweomerCase{13, {}, Illusion}, DweomerCase{14, FullSurge, Surged},
+                                         DweomerCase{49, FullSurge, Surged}, DweomerCase{50, {R(6, 0)}, Partly(3)},
+                                         DweomerCase{55, {R(6, 5)}, Partly(8)}, DweomerCase{56, {}, Functions},
+                                         DweomerCase{65, {}, Functions}, DweomerCase{66, {R(47, 15)}, OtherTarget},
+                                         DweomerCase{75, {R(47, 22)}, OtherTarget}, DweomerCase{76, FullSurge, Surged},
+                                         DweomerCase{90, FullSurge, Surged}, DweomerCase{91, {R(47, 15)}, OtherDoubled},
+                                         DweomerCase{95, {R(47, 15)}, OtherDoubled}, DweomerCase{96, {}, Doubled},
+                                         DweomerCase{99, {}, Doubled}),
+                         [](const auto& info) { return "r" + std::to_string(info.param.r); });
 
 // Records the cues of the dice in the order they sound, with the draws taken
 // so far.
@@ -78,8 +83,8 @@ struct CueLog {
 
 TEST(Dweomer, ClickSoundsFirstAlsoBeforeAFullSurge)
 {
-    TScriptedDice dice{P(100, 20), R(47, 26), R(173, 93), R(240, 0), R(109, 94), R(24, 23),
-                       R(100, 99), R(100, 99), R(100, 99), R(100, 99)};
+    TScriptedDice dice{P(100, 20), R(47, 26),  R(173, 93), R(240, 0),  R(109, 94),
+                       R(24, 23),  R(100, 99), R(100, 99), R(100, 99), R(100, 99)};
     CueLog log(dice);
     SurgeSheet sheet;
     DweomerCheck(dice, sheet, {});

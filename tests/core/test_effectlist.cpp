@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"two_line_ends_give_an_empty_template", "0001 One.\r\n\r\n0003 Three.\r\n", {"One.", "", "Three."}},
         LoadCase{"lf_cr_is_two_line_ends", "0001 One.\n\r0003 Three.", {"One.", "", "Three."}},
         LoadCase{"ctrl_z_mid_line_keeps_text_before", "0001 One.\r\n0002 Tw\x1ao.\r\n0003 Three.", {"One.", "Tw"}},
-        LoadCase{"ctrl_z_at_start", "\x1a" "0001 One.\r\n", {}},
+        LoadCase{"ctrl_z_at_start",
+                 "\x1a"
+                 "0001 One.\r\n",
+                 {}},
         LoadCase{"ctrl_z_after_line_end_adds_nothing", "0001 One.\r\n\x1a\r\n0002 Two.", {"One."}},
         LoadCase{"empty_file", "", {}},
         LoadCase{"five_characters_or_fewer", "12345\r\n1234\r\n\r\n123456", {"", "", "", "6"}},
@@ -94,27 +97,44 @@ TEST_P(Expansion, FillsInThePlaceholders)
 INSTANTIATE_TEST_SUITE_P(
     Templates, Expansion,
     testing::Values(
-        ExpandCase{"both_gives_a_being_for_target", "%target% bites %caster%.", {R(173, 3), R(32, 0)},
-                   "Dwarf bites target.", "Caster."},
+        ExpandCase{"both_gives_a_being_for_target",
+                   "%target% bites %caster%.",
+                   {R(173, 3), R(32, 0)},
+                   "Dwarf bites target.",
+                   "Caster."},
         ExpandCase{"target_only", "%target% glows.", {R(32, 0)}, "target glows.", "Caster."},
         ExpandCase{"caster_only", "%caster% glows.", {R(32, 0)}, "target glows.", "Caster."},
         ExpandCase{"neither_sets_see_effect", "It rains frogs.", {R(32, 0)}, "It rains frogs.", "See effect."},
-        ExpandCase{"objects_replaced", "All %objects% melt.", {R(32, 27)}, "All mud melt.",
+        ExpandCase{"objects_replaced", "All %objects% melt.", {R(32, 27)}, "All mud melt.", "See effect."},
+        ExpandCase{"capital_target_alone_sets_see_effect_and_is_replaced",
+                   "%Target% hums.",
+                   {R(32, 0)},
+                   "target hums.",
                    "See effect."},
-        ExpandCase{"capital_target_alone_sets_see_effect_and_is_replaced", "%Target% hums.", {R(32, 0)},
-                   "target hums.", "See effect."},
-        ExpandCase{"upper_target_with_caster_gets_the_word", "%TARGET% and %caster%.", {R(32, 0)},
-                   "target and target.", "Caster."},
-        ExpandCase{"capital_forms_with_both_lower_get_the_being", "%target%, %Target% and %CASTER% %caster%.",
-                   {R(173, 3), R(32, 0)}, "Dwarf, Dwarf and target target.", "Caster."},
-        ExpandCase{"repeated_placeholders_share_one_draw", "%objects% %OBJECTS% %Objects%", {R(32, 0)},
-                   "weapons weapons weapons", "See effect."},
-        ExpandCase{"adjacent_placeholders", "%target%%caster%%objects%", {R(173, 3), R(32, 0)},
-                   "Dwarftargetweapons", "Caster."},
-        ExpandCase{"stray_percent_signs_stay", "100% %target %caster% 50%", {R(32, 0)},
-                   "100% %target target 50%", "Caster."},
-        ExpandCase{"overlapping_text_replaced_left_to_right", "%target%target%", {R(32, 0)}, "targettarget%",
+        ExpandCase{"upper_target_with_caster_gets_the_word",
+                   "%TARGET% and %caster%.",
+                   {R(32, 0)},
+                   "target and target.",
                    "Caster."},
+        ExpandCase{"capital_forms_with_both_lower_get_the_being",
+                   "%target%, %Target% and %CASTER% %caster%.",
+                   {R(173, 3), R(32, 0)},
+                   "Dwarf, Dwarf and target target.",
+                   "Caster."},
+        ExpandCase{"repeated_placeholders_share_one_draw",
+                   "%objects% %OBJECTS% %Objects%",
+                   {R(32, 0)},
+                   "weapons weapons weapons",
+                   "See effect."},
+        ExpandCase{"adjacent_placeholders",
+                   "%target%%caster%%objects%",
+                   {R(173, 3), R(32, 0)},
+                   "Dwarftargetweapons",
+                   "Caster."},
+        ExpandCase{
+            "stray_percent_signs_stay", "100% %target %caster% 50%", {R(32, 0)}, "100% %target target 50%", "Caster."},
+        ExpandCase{
+            "overlapping_text_replaced_left_to_right", "%target%target%", {R(32, 0)}, "targettarget%", "Caster."},
         ExpandCase{"objects_drawn_even_when_absent", "%caster% sneezes.", {R(32, 5)}, "target sneezes.", "Caster."},
         ExpandCase{"empty_template", "", {R(32, 0)}, "", "See effect."},
         ExpandCase{"ampersand_unchanged", "AD&&D %caster%", {R(32, 0)}, "AD&&D target", "Caster."},
@@ -150,7 +170,8 @@ TEST_P(ErrorWording, FollowsTheSystemError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorWording,
-                         testing::Values(MessageCase{ENOENT, "File not found"}, MessageCase{ENOTDIR, "Invalid filename"},
+                         testing::Values(MessageCase{ENOENT, "File not found"},
+                                         MessageCase{ENOTDIR, "Invalid filename"},
                                          MessageCase{EMFILE, "Too many open files"},
                                          MessageCase{ENFILE, "Too many open files"},
                                          MessageCase{EACCES, "File access denied"},
@@ -161,9 +182,8 @@ class LoadFromDisk : public testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = std::filesystem::temp_directory_path() /
-              ("quillovar-load-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        Dir = std::filesystem::temp_directory_path() / ("quillovar-load-" + std::to_string(::getpid()) + "-" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Dir);
     }
     void TearDown() override

@@ -31,6 +31,7 @@ TEST_P(Golden, SurgesFromASeed)
     EXPECT_EQ(got, c.surges);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Seeds, Golden,
     testing::Values(
@@ -139,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Effect: The sky turns plaid.\r\n"
         }}),
     [](const auto& info) { return "seed" + std::to_string(info.param.seed) + (info.param.withTemplates ? "_templates" : "_builtin"); });
+// clang-format on
 
 // What a context rolls, and how often it roars.
 struct TRun {

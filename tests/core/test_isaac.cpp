@@ -72,12 +72,11 @@ TEST_P(IsaacSeeds, GiveTheSameGeneratorAs)
     EXPECT_EQ(Take(a, 600), Take(b, 600));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, IsaacSeeds,
-    testing::Values(SeedCase{"empty_is_all_zeros", {}, std::vector<std::uint32_t>(256, 0)},
-                    SeedCase{"short_is_zero_padded", Counting(10), Padded(Counting(10))},
-                    SeedCase{"long_ignores_words_past_256", Counting(300), Counting(256)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, IsaacSeeds,
+                         testing::Values(SeedCase{"empty_is_all_zeros", {}, std::vector<std::uint32_t>(256, 0)},
+                                         SeedCase{"short_is_zero_padded", Counting(10), Padded(Counting(10))},
+                                         SeedCase{"long_ignores_words_past_256", Counting(300), Counting(256)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Isaac, DifferentSeedsDiffer)
 {
@@ -122,10 +121,9 @@ TEST_P(IsaacAgainstReference, GivesTheSameBlocks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, IsaacAgainstReference,
-    testing::Values(SeedCase{"zeros", {}, {}}, SeedCase{"counting", Counting(256), {}},
-                    SeedCase{"short", Counting(3, 7), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seeds, IsaacAgainstReference,
+                         testing::Values(SeedCase{"zeros", {}, {}}, SeedCase{"counting", Counting(256), {}},
+                                         SeedCase{"short", Counting(3, 7), {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -223,6 +223,7 @@ TEST_P(PlacePicks, DrawAndName)
     EXPECT_EQ(dice.Roars, c.roars);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lairs, PlacePicks,
     testing::Values(
@@ -237,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Evil Dragon Lair", 1},
         PickCase{"either_place_plural", PickBeingOrPlace, true, {R(2, 1), R(19, 2)}, "cities", 0}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 struct WordCase {
     std::string name;
@@ -256,12 +258,30 @@ TEST_P(WordPicks, GiveTheirRow)
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
 
-std::string Object(TRollContext& dice) { return std::string(PickObject(dice, false)); }
-std::string Objects(TRollContext& dice) { return std::string(PickObject(dice, true)); }
-std::string Magnitude(TRollContext& dice) { return std::string(PickMagnitude(dice)); }
-std::string Gesture(TRollContext& dice) { return std::string(PickGesture(dice)); }
-std::string BodyPart(TRollContext& dice) { return std::string(PickBodyPart(dice)); }
-std::string Verb(TRollContext& dice) { return std::string(PickEncounterVerb(dice)); }
+std::string Object(TRollContext& dice)
+{
+    return std::string(PickObject(dice, false));
+}
+std::string Objects(TRollContext& dice)
+{
+    return std::string(PickObject(dice, true));
+}
+std::string Magnitude(TRollContext& dice)
+{
+    return std::string(PickMagnitude(dice));
+}
+std::string Gesture(TRollContext& dice)
+{
+    return std::string(PickGesture(dice));
+}
+std::string BodyPart(TRollContext& dice)
+{
+    return std::string(PickBodyPart(dice));
+}
+std::string Verb(TRollContext& dice)
+{
+    return std::string(PickEncounterVerb(dice));
+}
 // The colour is appended: what was there stays in front.
 std::string Colour(TRollContext& dice)
 {
@@ -270,6 +290,7 @@ std::string Colour(TRollContext& dice)
     return text.starts_with('~') ? text.substr(1) : "(text before the colour lost)";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, WordPicks,
     testing::Values(
@@ -314,11 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"verb_casted_first", {R(13, 11)}, Verb, "casted upon by"},
         WordCase{"verb_casted_last", {R(13, 12)}, Verb, "casted upon by"}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(WordPicks, EveryRollHasAText)
 {
-    struct { std::int32_t n; std::string (*pick)(TRollContext&); } tables[] = {
-        {32, Object}, {32, Objects}, {11, Magnitude}, {11, Gesture}, {10, BodyPart}, {13, Verb}};
+    struct {
+        std::int32_t n;
+        std::string (*pick)(TRollContext&);
+    } tables[] = {{32, Object}, {32, Objects}, {11, Magnitude}, {11, Gesture}, {10, BodyPart}, {13, Verb}};
     for (const auto& t : tables) {
         for (std::int32_t r = 0; r < t.n; ++r) {
             TScriptedDice dice{R(t.n, r)};

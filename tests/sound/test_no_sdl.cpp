@@ -16,18 +16,21 @@
 
 namespace {
 
-QByteArray Roar() {
+QByteArray Roar()
+{
     QFile file(QStringLiteral(QUILLOVAR_RESOURCES_DIR "/roar.wav"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 class NoSdl : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SndShutdown();
         // The stand-in is what the loader finds, or this test proves nothing.
         void* found = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -40,7 +43,8 @@ protected:
     void TearDown() override { SndShutdown(); }
 };
 
-TEST_F(NoSdl, PrepareAndEveryPlayFailAtOnce) {
+TEST_F(NoSdl, PrepareAndEveryPlayFailAtOnce)
+{
     EXPECT_FALSE(SndPrepare());
     const QByteArray roar = Roar();
     for (unsigned flags : {SND_ASYNC, SND_SYNC, SND_ASYNC | SND_LOOP, SND_SYNC | SND_NOSTOP}) {
@@ -58,7 +62,8 @@ TEST_F(NoSdl, PrepareAndEveryPlayFailAtOnce) {
     EXPECT_FALSE(SndPrepare()) << "a fresh start after shutdown looks again, and fails again";
 }
 
-TEST_F(NoSdl, PlayerStaysInactive) {
+TEST_F(NoSdl, PlayerStaysInactive)
+{
     TWavePlayer player(nullptr);
     player.LoadData(Roar());
     player.SetLoop(true);
@@ -72,4 +77,4 @@ TEST_F(NoSdl, PlayerStaysInactive) {
     player.Stop();
 }
 
-}  // namespace
+} // namespace

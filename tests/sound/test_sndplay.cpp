@@ -14,26 +14,37 @@ namespace {
 constexpr std::size_t npos = std::string::npos;
 
 // How many bytes from `at` on match the start of `sound`.
-std::size_t MatchLength(const Bytes& file, std::size_t at, const Bytes& sound) {
+std::size_t MatchLength(const Bytes& file, std::size_t at, const Bytes& sound)
+{
     std::size_t n = 0;
     while (at + n < file.size() && n < sound.size() && file[at + n] == sound[n])
         ++n;
     return n;
 }
 
-Bytes Head(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.size()))); }
+Bytes Head(const Bytes& b, std::size_t n)
+{
+    return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.size())));
+}
 
 // The bytes of `frames` frames, and of one device buffer, on the open device.
-std::size_t FrameBytes(const SndDeviceFormat& f) { return static_cast<std::size_t>(SDL_AUDIO_BITSIZE(f.format) / 8 * f.channels); }
-std::size_t BufferBytes(const SndDeviceFormat& f) { return static_cast<std::size_t>(f.bufferFrames) * FrameBytes(f); }
+std::size_t FrameBytes(const SndDeviceFormat& f)
+{
+    return static_cast<std::size_t>(SDL_AUDIO_BITSIZE(f.format) / 8 * f.channels);
+}
+std::size_t BufferBytes(const SndDeviceFormat& f)
+{
+    return static_cast<std::size_t>(f.bufferFrames) * FrameBytes(f);
+}
 
-}  // namespace
+} // namespace
 
 class SoundCall : public DiskAudio {
 protected:
     // The recording holds the start of the roar, cut short, and silence after
     // it; `at` is where the roar starts, `heard` how much of it was played.
-    void ExpectRoarCutThenSilence(std::size_t& at, std::size_t& heard) {
+    void ExpectRoarCutThenSilence(std::size_t& at, std::size_t& heard)
+    {
         const Bytes file = Recorded();
         const Bytes roar = Expected(Roar());
         at = Find(file, Head(roar, 2048));
@@ -44,7 +55,8 @@ protected:
     }
 };
 
-TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
+TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample)
+{
     ASSERT_TRUE(Play(Click(), SND_SYNC));
     const Bytes file = Recorded();
     const Bytes click = Expected(Click());
@@ -66,7 +78,8 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample) {
     EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.006);
 }
 
-TEST_F(SoundCall, PlaysAFileByName) {
+TEST_F(SoundCall, PlaysAFileByName)
+{
     const std::string wav = TestFileName(".wav");
     {
         std::ofstream out(wav, std::ios::binary);
@@ -79,7 +92,8 @@ TEST_F(SoundCall, PlaysAFileByName) {
     EXPECT_NE(Find(file, Expected(Click())), npos);
 }
 
-TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength) {
+TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength)
+{
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Play(Roar(), SND_SYNC));
     const double took = SecondsSince(start);
@@ -89,12 +103,14 @@ TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength) {
     EXPECT_NE(Find(file, Expected(Roar())), npos) << "the whole roar, unbroken";
 }
 
-TEST_F(SoundCall, AsynchronousPlayReturnsAtOnce) {
+TEST_F(SoundCall, AsynchronousPlayReturnsAtOnce)
+{
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
     EXPECT_TRUE(SomethingPlays()) << "the call returned while the roar plays";
 }
 
-TEST_F(SoundCall, RoarCutsAClickShort) {
+TEST_F(SoundCall, RoarCutsAClickShort)
+{
     ASSERT_TRUE(Play(Click(), SND_ASYNC));
     ASSERT_TRUE(Play(Roar(), SND_SYNC));
     const Bytes file = Recorded();
@@ -114,7 +130,8 @@ TEST_F(SoundCall, RoarCutsAClickShort) {
     EXPECT_EQ(Find(file, Head(click, 64), r), npos) << "the click did not come back";
 }
 
-TEST_F(SoundCall, LoopRepeatsUntilStopped) {
+TEST_F(SoundCall, LoopRepeatsUntilStopped)
+{
     ASSERT_TRUE(Play(Click(), SND_ASYNC | SND_LOOP));
     ASSERT_TRUE(SndGetDeviceFormat(format_));
     // The device's first buffers, then four rounds, before the stop.
@@ -133,7 +150,7 @@ TEST_F(SoundCall, LoopRepeatsUntilStopped) {
         ++rounds;
     }
     EXPECT_GE(rounds, 3u) << "back to back, with no gap";
-    pos += MatchLength(file, pos, click);  // the round the stop cut
+    pos += MatchLength(file, pos, click); // the round the stop cut
     EXPECT_TRUE(AllAre(file, pos, file.size(), Silence())) << "nothing after the stop";
     EXPECT_GT(file.size(), pos) << "the device ran on, silent";
 }
@@ -141,8 +158,9 @@ TEST_F(SoundCall, LoopRepeatsUntilStopped) {
 // An open device keeps the sound server busy, so one that has played nothing
 // for two seconds is closed; the next play opens it again.  A long sound keeps
 // it open to its end.
-TEST_F(SoundCall, IdleDeviceClosesAndTheNextPlayReopensIt) {
-    ASSERT_TRUE(Play(Roar(), SND_ASYNC));  // about three seconds
+TEST_F(SoundCall, IdleDeviceClosesAndTheNextPlayReopensIt)
+{
+    ASSERT_TRUE(Play(Roar(), SND_ASYNC)); // about three seconds
     const auto start = std::chrono::steady_clock::now();
     SndDeviceFormat format;
     while (SecondsSince(start) < 2.7) {
@@ -156,7 +174,7 @@ TEST_F(SoundCall, IdleDeviceClosesAndTheNextPlayReopensIt) {
     EXPECT_GE(closedAt, 4.2) << "closed before about two seconds of silence had passed";
 
     ASSERT_TRUE(Play(Click(), SND_SYNC));
-    const Bytes file = Recorded();  // the reopened device's file holds only what came after
+    const Bytes file = Recorded(); // the reopened device's file holds only what came after
     const Bytes click = Expected(Click());
     ASSERT_FALSE(click.empty());
     const std::size_t at = Find(file, click);
@@ -164,10 +182,11 @@ TEST_F(SoundCall, IdleDeviceClosesAndTheNextPlayReopensIt) {
     EXPECT_TRUE(AllAre(file, 0, at, Silence()));
 }
 
-TEST_F(SoundCall, StopSilences) {
+TEST_F(SoundCall, StopSilences)
+{
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
     ASSERT_TRUE(SndGetDeviceFormat(format_));
-    WaitUntilFed(2 * BufferBytes(format_) + 2048);  // the first 2048 bytes of the roar, at least
+    WaitUntilFed(2 * BufferBytes(format_) + 2048); // the first 2048 bytes of the roar, at least
     EXPECT_TRUE(StopSound());
     EXPECT_FALSE(SomethingPlays());
     WaitUntilFedMore();
@@ -176,14 +195,16 @@ TEST_F(SoundCall, StopSilences) {
     EXPECT_GT(Recorded().size(), at + heard);
 }
 
-TEST_F(SoundCall, StoppingWhenNothingPlaysSucceeds) {
-    EXPECT_TRUE(StopSound());  // before the device was ever opened
+TEST_F(SoundCall, StoppingWhenNothingPlaysSucceeds)
+{
+    EXPECT_TRUE(StopSound()); // before the device was ever opened
     ASSERT_TRUE(Play(Click(), SND_SYNC));
     EXPECT_TRUE(StopSound());
     EXPECT_TRUE(StopSound());
 }
 
-TEST_F(SoundCall, NoStopLeavesThePlayingSoundAndFails) {
+TEST_F(SoundCall, NoStopLeavesThePlayingSoundAndFails)
+{
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
     EXPECT_FALSE(Play(Click(), SND_ASYNC | SND_NOSTOP));
     // Keep knocking until the roar is over: every refusal must leave it alone,
@@ -209,9 +230,10 @@ TEST_F(SoundCall, NoStopLeavesThePlayingSoundAndFails) {
 
 // A program on its way out interrupts the sound layer, perhaps from a signal
 // handler while its one thread waits for a roar.
-TEST_F(SoundCall, InterruptEndsAWaitedForSoundAndRefusesPlaysUntilShutdown) {
+TEST_F(SoundCall, InterruptEndsAWaitedForSoundAndRefusesPlaysUntilShutdown)
+{
     std::thread handler([this] {
-        WaitUntilFed(8192);  // well into the roar
+        WaitUntilFed(8192); // well into the roar
         SndInterrupt();
     });
     EXPECT_FALSE(Play(Roar(), SND_SYNC)) << "the wait ended, the roar unfinished";
@@ -226,7 +248,8 @@ TEST_F(SoundCall, InterruptEndsAWaitedForSoundAndRefusesPlaysUntilShutdown) {
     EXPECT_TRUE(Play(Click(), SND_SYNC)) << "after SndShutdown the sound plays again";
 }
 
-TEST_F(SoundCall, InterruptSilencesALoopNobodyWaitsFor) {
+TEST_F(SoundCall, InterruptSilencesALoopNobodyWaitsFor)
+{
     ASSERT_TRUE(Play(Click(), SND_ASYNC | SND_LOOP));
     WaitUntilFed(8192);
     SndInterrupt();
@@ -238,7 +261,8 @@ TEST_F(SoundCall, InterruptSilencesALoopNobodyWaitsFor) {
     EXPECT_TRUE(AllAre(file, file.size() - 4096, file.size(), Silence())) << "and went silent";
 }
 
-TEST_F(SoundCall, UnreadableImagesFailAndLeaveTheSoundSystemWorking) {
+TEST_F(SoundCall, UnreadableImagesFailAndLeaveTheSoundSystemWorking)
+{
     const QByteArray noise(500, '\x5a');
     const QByteArray notWave("RIFF\x10\x00\x00\x00JUNKjunkjunkjunk", 24);
     const struct {
@@ -261,8 +285,9 @@ TEST_F(SoundCall, UnreadableImagesFailAndLeaveTheSoundSystemWorking) {
     EXPECT_TRUE(Play(Click(), SND_SYNC)) << "a bad image does not put the device out of action";
 }
 
-TEST_F(SoundCall, ACutOffImagePlaysWhatItHolds) {
-    const QByteArray cut = Click().left(44 + 600);  // the header still claims 1258 samples
+TEST_F(SoundCall, ACutOffImagePlaysWhatItHolds)
+{
+    const QByteArray cut = Click().left(44 + 600); // the header still claims 1258 samples
     EXPECT_TRUE(Play(cut, SND_SYNC));
     const Bytes file = Recorded();
     const Bytes held = Expected(cut);
@@ -278,14 +303,18 @@ TEST_F(SoundCall, ACutOffImagePlaysWhatItHolds) {
 struct NoDeviceCase {
     const char* what;
     const char* driver;
-    const char* file;  // under the build folder
+    const char* file; // under the build folder
 };
 
-void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NoDeviceCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class NoDevice : public ::testing::TestWithParam<NoDeviceCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SndShutdown();
         setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
         setenv("SDL_DISKAUDIOFILE", (std::string(QUILLOVAR_TEST_OUT_DIR) + GetParam().file).c_str(), 1);
@@ -293,7 +322,8 @@ protected:
     void TearDown() override { SndShutdown(); }
 };
 
-TEST_P(NoDevice, EveryPlayFailsAtOnce) {
+TEST_P(NoDevice, EveryPlayFailsAtOnce)
+{
     for (unsigned flags : {SND_ASYNC, SND_SYNC, SND_ASYNC | SND_LOOP, SND_SYNC | SND_NOSTOP, SND_SYNC}) {
         SCOPED_TRACE(flags);
         const auto start = std::chrono::steady_clock::now();
@@ -305,7 +335,8 @@ TEST_P(NoDevice, EveryPlayFailsAtOnce) {
     EXPECT_FALSE(SndGetDeviceFormat(format));
 }
 
-TEST_P(NoDevice, PlayerStaysInactiveAndQuiet) {
+TEST_P(NoDevice, PlayerStaysInactiveAndQuiet)
+{
     TWavePlayer p(nullptr);
     p.LoadData(Roar());
     p.SetLoop(true);
@@ -321,7 +352,8 @@ TEST_P(NoDevice, PlayerStaysInactiveAndQuiet) {
     EXPECT_LT(SecondsSince(start), 1.0) << "no wait for a sound that never started";
 }
 
-TEST_P(NoDevice, FailureIsRememberedUntilShutdown) {
+TEST_P(NoDevice, FailureIsRememberedUntilShutdown)
+{
     EXPECT_FALSE(Play(Click(), SND_SYNC));
     // A working device appears, but the layer does not try again...
     const std::string file = TestFileName(".raw");

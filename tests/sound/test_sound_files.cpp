@@ -10,12 +10,14 @@ using namespace soundtest;
 
 namespace {
 
-std::uint32_t U32(const QByteArray& b, int at) {
+std::uint32_t U32(const QByteArray& b, int at)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-std::uint16_t U16(const QByteArray& b, int at) {
+std::uint16_t U16(const QByteArray& b, int at)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -33,7 +35,8 @@ const FileCase kFiles[] = {
 };
 
 // Samples as signed values around the 8-bit silence.
-std::vector<int> Samples(const QByteArray& image) {
+std::vector<int> Samples(const QByteArray& image)
+{
     std::vector<int> out;
     const auto* p = reinterpret_cast<const unsigned char*>(image.constData());
     for (std::uint32_t i = 0; i < U32(image, 40); ++i)
@@ -41,22 +44,24 @@ std::vector<int> Samples(const QByteArray& image) {
     return out;
 }
 
-double Rms(const std::vector<int>& s, std::size_t from, std::size_t to) {
+double Rms(const std::vector<int>& s, std::size_t from, std::size_t to)
+{
     double sum = 0;
     for (std::size_t i = from; i < to; ++i)
         sum += double(s[i]) * s[i];
     return std::sqrt(sum / double(to - from));
 }
 
-}  // namespace
+} // namespace
 
-TEST(SoundFiles, HaveThePlainPcmHeaderAndTheirSizes) {
+TEST(SoundFiles, HaveThePlainPcmHeaderAndTheirSizes)
+{
     for (const FileCase& f : kFiles) {
         SCOPED_TRACE(f.name);
         const QByteArray b = ReadResource(f.name);
         ASSERT_EQ(b.size(), f.total);
         EXPECT_EQ(b.left(4), "RIFF");
-        EXPECT_EQ(U32(b, 4), std::uint32_t(f.total - 8));  // the RIFF size counts any pad byte
+        EXPECT_EQ(U32(b, 4), std::uint32_t(f.total - 8)); // the RIFF size counts any pad byte
         EXPECT_EQ(b.mid(8, 4), "WAVE");
         EXPECT_EQ(b.mid(12, 4), "fmt ");
         EXPECT_EQ(U32(b, 16), 16u);
@@ -75,7 +80,8 @@ TEST(SoundFiles, HaveThePlainPcmHeaderAndTheirSizes) {
     }
 }
 
-TEST(SoundFiles, SdlReadsThemAsMono8BitAt22050) {
+TEST(SoundFiles, SdlReadsThemAsMono8BitAt22050)
+{
     for (const FileCase& f : kFiles) {
         SCOPED_TRACE(f.name);
         const QByteArray b = ReadResource(f.name);
@@ -93,7 +99,8 @@ TEST(SoundFiles, SdlReadsThemAsMono8BitAt22050) {
     }
 }
 
-TEST(SoundFiles, ClickIsASharpBurstThatDiesAway) {
+TEST(SoundFiles, ClickIsASharpBurstThatDiesAway)
+{
     const std::vector<int> s = Samples(Click());
     ASSERT_EQ(s.size(), 1258u);
     const double onset = Rms(s, 0, 220);    // first 10 ms
@@ -103,7 +110,8 @@ TEST(SoundFiles, ClickIsASharpBurstThatDiesAway) {
     EXPECT_EQ(s.back(), 0) << "ends in silence";
 }
 
-TEST(SoundFiles, RoarSwellsThenFadesWithoutHardClipping) {
+TEST(SoundFiles, RoarSwellsThenFadesWithoutHardClipping)
+{
     const std::vector<int> s = Samples(Roar());
     ASSERT_EQ(s.size(), 66027u);
     int peak = 0, railed = 0;

@@ -17,18 +17,17 @@ struct FlagCase {
     unsigned flags;
 };
 
-}  // namespace
+} // namespace
 
-TEST(WavePlayerFlags, FlagWordForEveryCombination) {
+TEST(WavePlayerFlags, FlagWordForEveryCombination)
+{
     const FlagCase cases[] = {
-        {false, false, false, 0x15},  // NOSTOP | MEMORY | ASYNC
-        {false, true, false, 0x14},   // NOSTOP | MEMORY | SYNC
-        {false, false, true, 0x1D},   // NOSTOP | LOOP | MEMORY | ASYNC
-        {false, true, true, 0x1C},
-        {true, false, false, 0x05},   // MEMORY | ASYNC
-        {true, true, false, 0x04},    // MEMORY | SYNC
-        {true, false, true, 0x0D},
-        {true, true, true, 0x0C},
+        {false, false, false, 0x15},                             // NOSTOP | MEMORY | ASYNC
+        {false, true, false, 0x14},                              // NOSTOP | MEMORY | SYNC
+        {false, false, true, 0x1D},                              // NOSTOP | LOOP | MEMORY | ASYNC
+        {false, true, true, 0x1C},   {true, false, false, 0x05}, // MEMORY | ASYNC
+        {true, true, false, 0x04},                               // MEMORY | SYNC
+        {true, false, true, 0x0D},   {true, true, true, 0x0C},
     };
     for (const FlagCase& c : cases) {
         TWavePlayer p(nullptr);
@@ -40,7 +39,8 @@ TEST(WavePlayerFlags, FlagWordForEveryCombination) {
     }
 }
 
-TEST(WavePlayerProperties, PublishedInOrderAndClearAtCreation) {
+TEST(WavePlayerProperties, PublishedInOrderAndClearAtCreation)
+{
     QObject owner;
     auto* p = new TWavePlayer(&owner);
     EXPECT_EQ(p->parent(), &owner);
@@ -67,7 +67,8 @@ TEST(WavePlayerProperties, PublishedInOrderAndClearAtCreation) {
 
 class WavePlayerAudio : public DiskAudio {};
 
-TEST_F(WavePlayerAudio, ActiveOnlyAfterALoopThatReallyStarted) {
+TEST_F(WavePlayerAudio, ActiveOnlyAfterALoopThatReallyStarted)
+{
     struct Case {
         const char* what;
         QByteArray sound;
@@ -99,7 +100,8 @@ TEST_F(WavePlayerAudio, ActiveOnlyAfterALoopThatReallyStarted) {
     }
 }
 
-TEST_F(WavePlayerAudio, PlayInterruptsWhateverPlays) {
+TEST_F(WavePlayerAudio, PlayInterruptsWhateverPlays)
+{
     // Play() stops first, so even a player that may not stop others takes over.
     ASSERT_TRUE(Play(Roar(), SND_ASYNC | SND_LOOP));
     TWavePlayer p(nullptr);
@@ -110,7 +112,8 @@ TEST_F(WavePlayerAudio, PlayInterruptsWhateverPlays) {
     EXPECT_TRUE(p.GetActive());
 }
 
-TEST_F(WavePlayerAudio, WritingActive) {
+TEST_F(WavePlayerAudio, WritingActive)
+{
     TWavePlayer p(nullptr);
     p.LoadData(Roar());
 
@@ -145,7 +148,8 @@ TEST_F(WavePlayerAudio, WritingActive) {
     EXPECT_TRUE(SomethingPlays());
 }
 
-TEST_F(WavePlayerAudio, EmptySoundOnlyStops) {
+TEST_F(WavePlayerAudio, EmptySoundOnlyStops)
+{
     TWavePlayer p(nullptr);
     p.SetLoop(true);
     ASSERT_TRUE(Play(Roar(), SND_ASYNC));
@@ -159,18 +163,20 @@ TEST_F(WavePlayerAudio, EmptySoundOnlyStops) {
     EXPECT_FALSE(SomethingPlays());
 }
 
-TEST_F(WavePlayerAudio, DestroyingThePlayerStopsItsSound) {
+TEST_F(WavePlayerAudio, DestroyingThePlayerStopsItsSound)
+{
     auto owner = std::make_unique<QObject>();
     auto* p = new TWavePlayer(owner.get());
     p->LoadData(Roar());
     p->SetLoop(true);
     p->Play();
     ASSERT_TRUE(p->GetActive());
-    owner.reset();  // the owning window goes, and takes its player with it
+    owner.reset(); // the owning window goes, and takes its player with it
     EXPECT_FALSE(SomethingPlays());
 }
 
-TEST_F(WavePlayerAudio, WaitToStopHoldsPlayUntilTheEnd) {
+TEST_F(WavePlayerAudio, WaitToStopHoldsPlayUntilTheEnd)
+{
     TWavePlayer p(nullptr);
     p.LoadData(Roar());
     p.SetWaitToStop(true);

@@ -21,14 +21,20 @@ struct TDraw {
     friend bool operator==(const TDraw&, const TDraw&) = default;
     std::string Describe() const
     {
-        return std::string(kind == RollDraw ? "Roll(" : "PlatformRandom(") + std::to_string(n) + ")=" +
-               std::to_string(value);
+        return std::string(kind == RollDraw ? "Roll(" : "PlatformRandom(") + std::to_string(n) +
+               ")=" + std::to_string(value);
     }
 };
 
 // R(47, 36): Roll(47) answers 36.  P(7, 2): PlatformRandom(7) answers 2.
-inline TDraw R(std::int32_t n, std::int32_t value) { return {TDraw::RollDraw, n, value}; }
-inline TDraw P(std::int32_t n, std::int32_t value) { return {TDraw::PlatformDraw, n, value}; }
+inline TDraw R(std::int32_t n, std::int32_t value)
+{
+    return {TDraw::RollDraw, n, value};
+}
+inline TDraw P(std::int32_t n, std::int32_t value)
+{
+    return {TDraw::PlatformDraw, n, value};
+}
 
 // A roll context whose draws follow a script: pass it to any roll.
 class TScriptedDice : public TRollContext {
@@ -67,8 +73,8 @@ private:
                                        " draws");
             const TDraw& next = Draws[Taken];
             if (next.kind != kind || next.n != n)
-                throw std::logic_error("draw " + std::to_string(Taken) + ": expected " + next.Describe() +
-                                       ", got " + asked.Describe());
+                throw std::logic_error("draw " + std::to_string(Taken) + ": expected " + next.Describe() + ", got " +
+                                       asked.Describe());
             if (next.value < 0 || next.value >= n)
                 throw std::logic_error("scripted value out of range: " + next.Describe());
             ++Taken;
