@@ -1,16 +1,18 @@
 #!/bin/bash
-# Sets up, builds and runs every test: the suite in build/, the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, and
-# a bounded run of the fuzz target.
+# Sets up, checks the format, builds and runs every test: the suite in
+# build/, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/, and a bounded run of the fuzz target.  The test builds stop
+# on any compiler warning.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 jobs=$(nproc)
+"$root/scripts/format.sh"
 
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DQUILLOVAR_WERROR=ON
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
 
-"$root/scripts/build.sh" "$root/build-asan" -DQUILLOVAR_SANITIZE=ON -DQUILLOVAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/build.sh" "$root/build-asan" -DQUILLOVAR_SANITIZE=ON -DQUILLOVAR_WERROR=ON -DQUILLOVAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
     ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure -LE packaging
