@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             std::exit(1);
     });
 
-    TSurgeList list;
+    TEffectList list;
     LoadSurgeList(list, effects);
     TRollContext dice;
     dice.PlatformSeed = 1;
