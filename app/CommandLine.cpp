@@ -3,9 +3,9 @@
 #include "EditList.h"
 #include "Text.h"
 #include "Version.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 
 #include "Controls.h"
 #include "WavePlay.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "sheet.h"
 
 #include <QWidget>

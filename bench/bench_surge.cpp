@@ -11,10 +11,10 @@
 // the counters give the draws and, for RollSurge, the allocations per surge.
 
 #include "alloc_count.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "isaac.h"
 #include "ratios.h"
+#include "rollcontext.h"
 #include "sample_list.h"
 #include "surge.h"
 

@@ -14,8 +14,8 @@
 // This is the core half of the soak.  The window half (commands sent to the
 // main window, offscreen) lives with the app; scripts/soak.sh runs both.
 
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "rss.h"
 #include "surge.h"
 

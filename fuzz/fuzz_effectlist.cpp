@@ -19,9 +19,9 @@
 //     CheckExpansion.
 
 #include "beings.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "letters.h"
+#include "rollcontext.h"
 #include "sheet.h"
 #include "words.h"
 

@@ -4,9 +4,9 @@
 // Every call into random/, tables/ and surge/ made by the browser edition is
 // in this file.  The module holds one sheet, one list and one set of dice,
 // like the window.
-#include "dice.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
 

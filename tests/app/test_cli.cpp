@@ -3,8 +3,8 @@
 #include "Display.h"
 #include "Text.h"
 #include "Version.h"
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <QCoreApplication>

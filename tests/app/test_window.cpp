@@ -4,7 +4,7 @@
 #include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "scripted_dice.h"
 #include "surge.h"
 
