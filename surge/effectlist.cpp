@@ -1,8 +1,8 @@
 #include "effectlist.h"
 
-#include "beings.h"
-#include "dice.h"
 #include "letters.h"
+#include "picks.h"
+#include "rollcontext.h"
 #include "words.h"
 
 #include <cerrno>
