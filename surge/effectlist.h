@@ -1,4 +1,4 @@
-// The effect list: templates read from "Surges.txt", and their expansion.
+// Reading the effect list: templates from the lines of "Surges.txt".
 #pragma once
 
 #include "sheet.h"
@@ -8,8 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-class TRollContext;
 
 // An input/output error, worded as the user sees it ("File not found").
 class EInOutError : public std::runtime_error {
@@ -86,13 +84,3 @@ void ReadEffectListFile(const std::string& path, const std::function<bool(std::s
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.
 constexpr std::size_t MaxEffectListBytes = 64u << 20;
-
-// Replaces every match of `placeholder` in `text`, ignoring the case of a to
-// z, left to right, never searching the text it inserted.  The new text is
-// built in `scratch`, whose old contents are lost and whose memory is reused.
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch);
-
-// Picks a template at even odds into `effect` (whose memory it reuses) and
-// fills in its placeholders; writes "See effect." into the Target line when
-// it names neither target nor caster.  The list must not be empty.
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect);

@@ -1,4 +1,5 @@
 #include "effectlist.h"
+#include "expansion.h"
 #include "scripted_dice.h"
 
 #include <gtest/gtest.h>
