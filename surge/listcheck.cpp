@@ -1,6 +1,7 @@
 #include "listcheck.h"
 
 #include "effectlist.h"
+#include "hex.h"
 #include "placeholders.h"
 
 #include <algorithm>
@@ -55,12 +56,6 @@ const char* EndName(TEffectLineObserver::TEnd end)
     case TEffectLineObserver::TEnd::CR: return "CR";
     default: return "none";
     }
-}
-
-std::string Hex(unsigned char c)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    return {'0', 'x', Digits[c >> 4], Digits[c & 15]};
 }
 
 } // namespace
@@ -175,7 +170,7 @@ void TListCheck::LineRead(const std::string& t, std::size_t length)
         const auto u = static_cast<unsigned char>(c);
         if (IsControl(u) && !listed[u]) {
             listed[u] = true;
-            controls += (kinds++ ? ", " : "") + Hex(u);
+            controls += (kinds++ ? ", 0x" : "0x") + HexByte(u);
         }
     }
     if (kinds > 0)
