@@ -324,32 +324,12 @@ protected:
 
 TEST_P(NoDevice, EveryPlayFailsAtOnce)
 {
-    for (unsigned flags : {SND_ASYNC, SND_SYNC, SND_ASYNC | SND_LOOP, SND_SYNC | SND_NOSTOP, SND_SYNC}) {
-        SCOPED_TRACE(flags);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(Play(Roar(), flags));
-        EXPECT_LT(SecondsSince(start), 1.0);
-    }
-    EXPECT_TRUE(StopSound()) << "stopping always succeeds";
-    SndDeviceFormat format;
-    EXPECT_FALSE(SndGetDeviceFormat(format));
+    ExpectEveryPlayFailsAtOnce(Roar());
 }
 
-TEST_P(NoDevice, PlayerStaysInactiveAndQuiet)
+TEST_P(NoDevice, PlayerStaysInactive)
 {
-    TWavePlayer p(nullptr);
-    p.LoadData(Roar());
-    p.SetLoop(true);
-    p.Play();
-    EXPECT_FALSE(p.GetActive());
-    p.SetActive(true);
-    EXPECT_FALSE(p.GetActive());
-
-    p.SetLoop(false);
-    p.SetWaitToStop(true);
-    const auto start = std::chrono::steady_clock::now();
-    p.Play();
-    EXPECT_LT(SecondsSince(start), 1.0) << "no wait for a sound that never started";
+    ExpectPlayerStaysInactive(Roar());
 }
 
 TEST_P(NoDevice, FailureIsRememberedUntilShutdown)
