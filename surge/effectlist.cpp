@@ -76,6 +76,10 @@ TEffectList ParseEffectList(std::string_view bytes)
     return list;
 }
 
+namespace {
+
+// The wording for a system error number: "File not found", "Invalid
+// filename", "Too many open files", "File access denied", "I/O error %d".
 std::string IoErrorMessage(int errorCode)
 {
     switch (errorCode) {
@@ -90,8 +94,6 @@ std::string IoErrorMessage(int errorCode)
     default: return "I/O error " + std::to_string(errorCode);
     }
 }
-
-namespace {
 
 [[noreturn]] void Fail(int errorCode)
 {

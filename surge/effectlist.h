@@ -16,10 +16,6 @@ public:
     int ErrorCode;
 };
 
-// The wording for a system error number: "File not found", "Invalid
-// filename", "Too many open files", "File access denied", "I/O error %d".
-std::string IoErrorMessage(int errorCode);
-
 // What a reader can tell about each line besides its template (the list
 // check listens; the loader does not).
 class TEffectLineObserver {

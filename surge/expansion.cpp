@@ -26,8 +26,9 @@ std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view 
     return std::string_view::npos;
 }
 
-} // namespace
-
+// Replaces every match of `placeholder` in `text`, ignoring the case of a to
+// z, left to right, never searching the text it inserted.  The new text is
+// built in `scratch`, whose old contents are lost and whose memory is reused.
 void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch)
 {
     if (placeholder.empty())
@@ -47,6 +48,8 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
     out.append(text, done, std::string::npos);
     text.swap(out);
 }
+
+} // namespace
 
 void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect)
 {

@@ -78,18 +78,11 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample)
     EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.006);
 }
 
-TEST_F(SoundCall, PlaysAFileByName)
+TEST_F(SoundCall, PlaysOnlyFromMemory)
 {
-    const std::string wav = TestFileName(".wav");
-    {
-        std::ofstream out(wav, std::ios::binary);
-        out.write(Click().constData(), Click().size());
-    }
-    EXPECT_TRUE(SndPlaySound(wav.c_str(), 0, SND_SYNC));
-    EXPECT_FALSE(SndPlaySound((wav + ".missing").c_str(), 0, SND_SYNC));
-    std::remove(wav.c_str());
-    const Bytes file = Recorded();
-    EXPECT_NE(Find(file, Expected(Click())), npos);
+    EXPECT_FALSE(SndPlaySound(Click().constData(), static_cast<std::size_t>(Click().size()), SND_SYNC))
+        << "without SND_MEMORY";
+    EXPECT_TRUE(Play(Click(), SND_SYNC)) << "the sound system works on";
 }
 
 TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength)
