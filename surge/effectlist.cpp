@@ -1,21 +1,14 @@
 #include "effectlist.h"
 
-#include "beings.h"
-#include "dice.h"
-#include "letters.h"
-#include "words.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// ---- Reading -------------------------------------------------------------
-
-bool TSurgeListReader::Feed(std::string_view bytes)
+bool TEffectListReader::Feed(std::string_view bytes)
 {
     constexpr char CR = 13, LF = 10, CtrlZ = 26;
-    using TEnd = TSurgeLineObserver::TEnd;
+    using TEnd = TEffectLineObserver::TEnd;
     for (const char c : bytes) {
         if (Ended)
             return false;
@@ -51,20 +44,20 @@ bool TSurgeListReader::Feed(std::string_view bytes)
     return !Ended;
 }
 
-void TSurgeListReader::Finish()
+void TEffectListReader::Finish()
 {
     if (AfterCR) {
         AfterCR = false;
-        TellEnd(TSurgeLineObserver::TEnd::CR);
+        TellEnd(TEffectLineObserver::TEnd::CR);
     }
     if (!Ended && InLine) {
         EndLine();
-        TellEnd(TSurgeLineObserver::TEnd::None);
+        TellEnd(TEffectLineObserver::TEnd::None);
     }
     Ended = true;
 }
 
-void TSurgeListReader::EndLine()
+void TEffectListReader::EndLine()
 {
     if (Observer)
         Observer->LineRead(Line, Length);
@@ -74,15 +67,19 @@ void TSurgeListReader::EndLine()
     InLine = false;
 }
 
-TSurgeList ParseSurgeList(std::string_view bytes)
+TEffectList ParseEffectList(std::string_view bytes)
 {
-    TSurgeList list;
-    TSurgeListReader reader(list);
+    TEffectList list;
+    TEffectListReader reader(list);
     reader.Feed(bytes);
     reader.Finish();
     return list;
 }
 
+namespace {
+
+// The wording for a system error number: "File not found", "Invalid
+// filename", "Too many open files", "File access denied", "I/O error %d".
 std::string IoErrorMessage(int errorCode)
 {
     switch (errorCode) {
@@ -97,8 +94,6 @@ std::string IoErrorMessage(int errorCode)
     default: return "I/O error " + std::to_string(errorCode);
     }
 }
-
-namespace {
 
 [[noreturn]] void Fail(int errorCode)
 {
@@ -164,7 +159,7 @@ void ReadChunks(const std::string& path, Opened opened, Take take)
         if (got == 0)
             return;
         total += static_cast<std::size_t>(got);
-        if (total > MaxSurgeFileBytes)
+        if (total > MaxEffectListBytes)
             Fail(EFBIG);
         if (!take(std::string_view(buffer, static_cast<std::size_t>(got))))
             return;
@@ -173,121 +168,18 @@ void ReadChunks(const std::string& path, Opened opened, Take take)
 
 } // namespace
 
-void LoadSurgeList(TSurgeList& list, const std::string& path)
+void LoadSurgeList(TEffectList& list, const std::string& path)
 {
     // The list is emptied once the file is open; a read error then keeps
     // the templates read before it.
-    TSurgeListReader reader(list);
+    TEffectListReader reader(list);
     ReadChunks(
         path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
     reader.Finish();
 }
 
-void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take)
+void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
     ReadChunks(
         path, [] {}, take);
-}
-
-// ---- Expansion -----------------------------------------------------------
-
-namespace {
-
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view placeholder)
-{
-    if (text.size() - at < placeholder.size() || Lower(text[at + placeholder.size() - 1]) != Lower(placeholder.back()))
-        return false;
-    for (std::size_t i = 0; i < placeholder.size(); ++i)
-        if (Lower(text[at + i]) != Lower(placeholder[i]))
-            return false;
-    return true;
-}
-
-// Where the next match starts, from `from` on; npos when there is none.
-std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view placeholder)
-{
-    const char first = placeholder.front();
-    if (Lower(first) == first && !(first >= 'a' && first <= 'z')) {
-        // No letter to fold (a placeholder starts with '%'): find jumps to
-        // the candidates.
-        for (std::size_t i = text.find(first, from); i != std::string_view::npos; i = text.find(first, i + 1))
-            if (MatchesAt(text, i, placeholder))
-                return i;
-        return std::string_view::npos;
-    }
-    for (std::size_t i = from; i < text.size(); ++i)
-        if (Lower(text[i]) == Lower(first) && MatchesAt(text, i, placeholder))
-            return i;
-    return std::string_view::npos;
-}
-
-} // namespace
-
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch)
-{
-    if (placeholder.empty())
-        return;
-    std::size_t match = NextMatch(text, 0, placeholder);
-    if (match == std::string_view::npos)
-        return;
-    std::string& out = scratch;
-    out.clear();
-    std::size_t done = 0;
-    while (match != std::string_view::npos) {
-        out.append(text, done, match - done);
-        out += by;
-        done = match + placeholder.size();
-        match = NextMatch(text, done, placeholder);
-    }
-    out.append(text, done, std::string::npos);
-    text.swap(out);
-}
-
-namespace {
-
-constexpr std::string_view Target = "%target%", Caster = "%caster%", Objects = "%objects%";
-
-// Which placeholders a template holds, found in one pass over its '%'s.
-struct TPlaceholders {
-    bool LowerTarget = false, LowerCaster = false; // the forms the target test counts
-    bool AnyTarget = false, AnyCaster = false, AnyObjects = false;
-};
-
-TPlaceholders Scan(std::string_view t)
-{
-    TPlaceholders found;
-    for (std::size_t i = t.find('%'); i != std::string_view::npos; i = t.find('%', i + 1)) {
-        const std::string_view rest = t.substr(i);
-        if (MatchesAt(t, i, Target)) {
-            found.AnyTarget = true;
-            found.LowerTarget |= rest.starts_with(Target);
-        } else if (MatchesAt(t, i, Caster)) {
-            found.AnyCaster = true;
-            found.LowerCaster |= rest.starts_with(Caster);
-        } else if (MatchesAt(t, i, Objects)) {
-            found.AnyObjects = true;
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list, std::string& effect)
-{
-    effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
-    const TPlaceholders found = Scan(effect);
-    if (!found.LowerTarget && !found.LowerCaster)
-        sheet.Target = "See effect.";
-    // The words are drawn whether or not they are used: a being only when both
-    // lower-case forms are there, objects every time.
-    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(dice, false) : "target";
-    std::string& scratch = dice.Scratch.Replaced;
-    if (found.AnyTarget)
-        ReplaceText(effect, Target, target, scratch);
-    if (found.AnyCaster)
-        ReplaceText(effect, Caster, "target", scratch);
-    const std::string_view objects = PickObject(dice, true);
-    if (found.AnyObjects)
-        ReplaceText(effect, Objects, objects, scratch);
 }

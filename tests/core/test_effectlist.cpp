@@ -1,4 +1,5 @@
 #include "effectlist.h"
+#include "expansion.h"
 #include "scripted_dice.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +18,21 @@ using namespace std::string_literals;
 struct LoadCase {
     std::string name;
     std::string bytes;
-    TSurgeList expected;
+    TEffectList expected;
 };
 
 class Loading : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(Loading, SplitsTheFileIntoTemplates)
 {
-    EXPECT_EQ(ParseSurgeList(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(ParseEffectList(GetParam().bytes), GetParam().expected);
 }
 
 TEST_P(Loading, GivesTheSameListWhateverTheChunking)
 {
     const std::string& bytes = GetParam().bytes;
-    TSurgeList list;
-    TSurgeListReader reader(list);
+    TEffectList list;
+    TEffectListReader reader(list);
     for (char c : bytes)
         if (!reader.Feed(std::string_view(&c, 1)))
             break;
@@ -80,7 +82,7 @@ class Expansion : public testing::TestWithParam<ExpandCase> {};
 TEST_P(Expansion, FillsInThePlaceholders)
 {
     const auto& c = GetParam();
-    const TSurgeList list{"0th", c.templ};
+    const TEffectList list{"0th", c.templ};
     SurgeSheet sheet;
     sheet.Target = "Caster.";
     TScriptedDice dice{R(2, 1)};
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
 {
-    const TSurgeList list{"%target% and %caster%"};
+    const TEffectList list{"%target% and %caster%"};
     SurgeSheet sheet;
     std::vector<std::string> effectAtRoar;
     std::string effect;
@@ -156,27 +158,6 @@ TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
 }
 
 // ---- Errors -------------------------------------------------------------------
-
-struct MessageCase {
-    int error;
-    std::string message;
-};
-
-class ErrorWording : public testing::TestWithParam<MessageCase> {};
-
-TEST_P(ErrorWording, FollowsTheSystemError)
-{
-    EXPECT_EQ(IoErrorMessage(GetParam().error), GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, ErrorWording,
-                         testing::Values(MessageCase{ENOENT, "File not found"},
-                                         MessageCase{ENOTDIR, "Invalid filename"},
-                                         MessageCase{EMFILE, "Too many open files"},
-                                         MessageCase{ENFILE, "Too many open files"},
-                                         MessageCase{EACCES, "File access denied"},
-                                         MessageCase{EISDIR, "I/O error " + std::to_string(EISDIR)},
-                                         MessageCase{EIO, "I/O error " + std::to_string(EIO)}));
 
 class LoadFromDisk : public testing::Test {
 protected:
@@ -197,7 +178,7 @@ protected:
         std::ofstream(Dir / name, std::ios::binary) << bytes;
         return (Dir / name).string();
     }
-    std::string ErrorOf(const std::string& path, TSurgeList& list)
+    std::string ErrorOf(const std::string& path, TEffectList& list)
     {
         try {
             LoadSurgeList(list, path);
@@ -211,9 +192,9 @@ protected:
 
 TEST_F(LoadFromDisk, ReadsAFileAndReplacesTheList)
 {
-    TSurgeList list{"old"};
+    TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(Write("Surges.txt", "0001 One.\r\n0002 Two.\r\n"), list), "");
-    EXPECT_EQ(list, (TSurgeList{"One.", "Two."}));
+    EXPECT_EQ(list, (TEffectList{"One.", "Two."}));
 }
 
 TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
@@ -221,31 +202,58 @@ TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
     Write("Surges.txt", "0001 Here.\r\n");
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(Dir);
-    TSurgeList list;
+    TEffectList list;
     LoadSurgeList(list);
     std::filesystem::current_path(old);
-    EXPECT_EQ(list, TSurgeList{"Here."});
+    EXPECT_EQ(list, TEffectList{"Here."});
 }
 
 TEST_F(LoadFromDisk, MissingFileLeavesTheListAsItWas)
 {
-    TSurgeList list{"kept"};
+    TEffectList list{"kept"};
     EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "File not found");
-    EXPECT_EQ(list, TSurgeList{"kept"});
+    EXPECT_EQ(list, TEffectList{"kept"});
 }
 
 TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
 {
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf((Dir / "nowhere" / "Surges.txt").string(), list), "Invalid filename");
     const std::string file = Write("plain", "x");
     EXPECT_EQ(ErrorOf(file + "/Surges.txt", list), "Invalid filename");
 }
 
+TEST_F(LoadFromDisk, NameTooLongOrLinkLoopIsAnInvalidName)
+{
+    TEffectList list;
+    EXPECT_EQ(ErrorOf((Dir / std::string(300, 'a')).string(), list), "Invalid filename");
+    std::filesystem::create_symlink("loop", Dir / "loop");
+    EXPECT_EQ(ErrorOf((Dir / "loop").string(), list), "Invalid filename");
+}
+
+TEST_F(LoadFromDisk, NoFreeFileDescriptorIsTooManyOpenFiles)
+{
+    const std::string path = Write("Surges.txt", "0001 x\r\n");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // The lowest free descriptor becomes the limit: every one below it is taken.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    TEffectList list{"kept"};
+    const std::string error = ErrorOf(path, list);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(error, "Too many open files");
+    EXPECT_EQ(list, TEffectList{"kept"});
+}
+
 TEST_F(LoadFromDisk, FolderNamedSurgesTxtIsAnError)
 {
     std::filesystem::create_directory(Dir / "Surges.txt");
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "I/O error " + std::to_string(EISDIR));
     EXPECT_TRUE(list.empty());
 }
@@ -256,7 +264,7 @@ TEST_F(LoadFromDisk, UnreadableFileIsDenied)
         GTEST_SKIP() << "root reads every file";
     const std::string path = Write("locked", "0001 x\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf(path, list), "File access denied");
 }
 
@@ -264,14 +272,14 @@ TEST_F(LoadFromDisk, PipeWithoutWriterDoesNotHang)
 {
     const std::string path = (Dir / "fifo").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    TSurgeList list{"old"};
+    TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(path, list), "");
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(LoadFromDisk, EndlessDeviceIsRefusedNotReadForever)
 {
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf("/dev/zero", list), "I/O error " + std::to_string(EFBIG));
     EXPECT_EQ(ErrorOf("/dev/null", list), "");
     EXPECT_TRUE(list.empty());
