@@ -305,7 +305,8 @@ describe('sounds', () => {
           module._qv_seed(seed);
           module.HEAPU8.set(list, module._qv_input(list.length));
           module._qv_use_input();
-          if (module._qv_surge() & 0x7fff)
+          module._qv_surge();
+          if (module._qv_roars() > 0)
             return seed;
         }
         return null;

@@ -156,17 +156,17 @@
   }
 
   async function roll(dweomer) {
-    const outcome = (dweomer ? core._qv_dweomer() : core._qv_surge()) >>> 0;
+    const ended = dweomer ? core._qv_dweomer() : core._qv_surge();
     const values = sheet();
-    const roars = outcome & 0x7fff;
-    const clicks = (outcome >>> 16) & 0x7fff;
+    const roars = core._qv_roars();
+    const clicks = core._qv_clicks();
     for (let i = 0; i < clicks; ++i)
       sound.play('click.wav');
     // As in the window, the lines change once the roar has ended.
     for (let i = 0; i < roars; ++i)
       await sound.play('roar.wav');
     show(values);
-    if (outcome >>> 31)
+    if (!ended)
       say('The roll stopped part way; the lines show what it wrote.');
   }
 
