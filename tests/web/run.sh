@@ -22,4 +22,4 @@ if [[ ! -f node_modules/.installed || package-lock.json -nt node_modules/.instal
 fi
 
 QUILLOVAR_CLI=$cli QUILLOVAR_SITE=$site QUILLOVAR_SCREENSHOT=${3:-} CHROMIUM=/usr/bin/chromium \
-    node --test browser.test.mjs
+    node --test serve.test.mjs browser.test.mjs
