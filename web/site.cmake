@@ -24,7 +24,7 @@ ${_text}</${_element}>" _page "${_page}")
 endforeach()
 file(WRITE ${SITE_DIR}/index.html "${_page}")
 file(GLOB _files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
-# The page is kept once, as ./ (sw.js answers every navigation with it).
+# The page is kept once, as ./ (sw.js answers navigations to it with it).
 list(REMOVE_ITEM _files sw.js sw.js.in index.html)
 list(SORT _files)
 set(_list "")

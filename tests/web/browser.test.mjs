@@ -7,7 +7,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -572,6 +572,84 @@ test('once loaded, the page rolls with no network and no server', async () => {
     assert.deepEqual(await sequence(page, 3), rolls(['--seed', '12', '--count', '3']));
     await rolled(page, () => presses.d(page));
     assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
+// A copy of the site on a server of its own, for tests that change files.
+async function ownSite() {
+  const dir = scratch();
+  const site = join(dir, 'site');
+  cpSync(SITE, site, { recursive: true });
+  const server = await serve(site, 0);
+  return {
+    site,
+    origin: `http://127.0.0.1:${server.address().port}/`,
+    close() {
+      server.close();
+      server.closeAllConnections();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+async function controlled(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+}
+
+test('under the service worker, only the page\'s own address opens the page', async () => {
+  const own = await ownSite();
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=1', { origin: own.origin });
+    await controlled(page);
+    const visits = [
+      { path: 'Surges.txt', status: 200, type: /^text\/plain/ },
+      { path: 'manifest.webmanifest', status: 200, type: /^application\/manifest\+json/ },
+      { path: 'no/such/page', status: 404, type: /^text\/plain/ },
+      { path: 'index.html?seed=2', status: 200, type: /^text\/html/ },
+    ];
+    for (const visit of visits) {
+      const response = await page.goto(own.origin + visit.path);
+      assert.equal(response.status(), visit.status, visit.path);
+      assert.match(response.headers()['content-type'], visit.type, visit.path);
+      assert.equal(await page.evaluate(() => document.getElementById('surge') !== null), visit.type.test('text/html'),
+                   `${visit.path} shows the page only where it is the page`);
+    }
+    await ready(page);
+    assert.deepEqual(await sheet(page), rolls(['--seed', '2'])[0]);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
+test('a new version on the server is announced, and Reload opens it at the same address', async () => {
+  const own = await ownSite();
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=5', { origin: own.origin });
+    await controlled(page);
+    assert.equal(await page.$eval('#update', element => element.hidden), true, 'no offer on the first visit');
+    // A new upload: another page and another cache version.
+    const index = join(own.site, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('Ambermote Surge Roller', 'Ambermote Surge Roller, new'));
+    const worker = join(own.site, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/quillovar-[0-9a-f]+/, 'quillovar-0123456789abcdef'));
+    await reload(page);
+    assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller',
+                 'the offline copy serves the visit');
+    await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 20000 });
+    assert.match(await page.$eval('#update', element => element.textContent), /A new version of Quillovar is ready/);
+    await Promise.all([page.waitForNavigation(), page.click('#reload')]);
+    await ready(page);
+    assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller, new');
+    assert.equal(new URL(page.url()).search, '?seed=5');
+    assert.deepEqual(await sheet(page), rolls(['--seed', '5'])[0]);
+    assert.equal(await page.$eval('#update', element => element.hidden), true);
   } finally {
     await ctx.close();
     own.close();

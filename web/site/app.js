@@ -422,9 +422,25 @@
     }
   });
 
+  // The offline copy.  Its worker takes over as soon as a new version is
+  // in the cache; a page that an older version served then offers to
+  // reload, which opens the new one at the same address (seed and all).
+  const offline = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  if (offline) {
+    const older = offline.controller !== null;
+    offline.addEventListener('controllerchange', () => {
+      if (older)
+        $('update').hidden = false;
+    });
+  }
+  function keepOffline() {
+    if (offline)
+      offline.register('sw.js').catch(error => console.warn('No offline copy:', error));
+  }
+  $('reload').addEventListener('click', () => location.reload());
+
   start().then(() => {
-    if ('serviceWorker' in navigator)
-      navigator.serviceWorker.register('sw.js').catch(error => console.warn('No offline copy:', error));
+    keepOffline();
     // Fetched now, so the first press sounds at once.
     sound.fetched('click.wav').catch(() => {});
     sound.fetched('roar.wav').catch(() => {});
