@@ -267,6 +267,40 @@ describe('Copy', () => {
 
 const clicks = page => page.evaluate(() => window.__sounds.filter(sound => sound.seconds < 0.5).length);
 
+// A seed whose surge number `at` (0 the start-up one) wakes a dreadful being
+// and whose earlier surges do not: candidates from the command line's text,
+// confirmed by the module's own roar count.
+async function roaringSeed(ctx, at) {
+  const dreadful = /dragon|pitfiend|tarrasque/i;
+  const candidates = [];
+  for (let seed = 0; candidates.length < 3 && seed < 3000; ++seed) {
+    const texts = rolls(['--seed', String(seed), '--count', String(at + 1)]).map(JSON.stringify);
+    if (dreadful.test(texts[at]) && !texts.slice(0, at).some(text => dreadful.test(text)))
+      candidates.push(seed);
+  }
+  const scout = await open(ctx, '?seed=0');
+  const seed = await scout.evaluate(async (candidates, at) => {
+    const list = new Uint8Array(await (await fetch('Surges.txt')).arrayBuffer());
+    for (const seed of candidates) {
+      const module = await createQuillovar();
+      module._qv_seed(seed);
+      module.HEAPU8.set(list, module._qv_input(list.length));
+      module._qv_use_input();
+      const roars = [];
+      for (let i = 0; i <= at; ++i) {
+        module._qv_surge();
+        roars.push(module._qv_roars());
+      }
+      if (roars[at] > 0 && roars.slice(0, at).every(n => n === 0))
+        return seed;
+    }
+    return null;
+  }, candidates, at);
+  await scout.close();
+  assert.notEqual(seed, null, `no roar among ${candidates}`);
+  return seed;
+}
+
 describe('sounds', () => {
   test('a press on Surge clicks, the key S does not; every Dweomer clicks', async () => {
     const ctx = await context();
@@ -288,30 +322,51 @@ describe('sounds', () => {
     }
   });
 
+  test('an audio context that takes 1.5 s to start still sounds the first click and the first roar', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 1);
+      const page = await ctx.newPage();
+      page.errors = [];
+      page.on('pageerror', error => page.errors.push(error.message));
+      await page.evaluateOnNewDocument(instrument);
+      // As Firefox's: suspended at first, running 1.5 s after it is asked.
+      await page.evaluateOnNewDocument(() => {
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          constructor(...args) {
+            super(...args);
+            this.suspend();
+            this.slowStart = null;
+          }
+          resume() {
+            this.slowStart ??= new Promise(r => setTimeout(r, 1500)).then(() => super.resume());
+            return this.slowStart;
+          }
+        };
+      });
+      // The start-up surge is silent; the first press clicks and roars.
+      await page.goto(`${base}?seed=${seed}`);
+      await ready(page);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'start-up is silent');
+      await rolled(page, () => presses['click Surge'](page));
+      assert.deepEqual(await sheet(page), rolls(['--seed', String(seed), '--count', '2'])[1]);
+      const sounds = await page.evaluate(() => window.__sounds);
+      assert.ok(sounds.some(sound => sound.seconds < 0.5), `the first click sounds: ${JSON.stringify(sounds)}`);
+      const roar = sounds.find(sound => sound.seconds > 1);
+      assert.ok(roar && roar.ended !== null, `the first roar plays to its end: ${JSON.stringify(sounds)}`);
+      const shownAt = await page.evaluate(() => window.__shownAt.at(-1));
+      assert.ok(shownAt >= roar.started + roar.seconds * 1000 * 0.95, 'the lines change after the roar');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
   test('a roar plays to its end before the lines change', async () => {
     const ctx = await context();
     try {
-      // A seed whose start-up surge wakes a dreadful being: candidates from
-      // the command line's text, confirmed by the module's own roar count.
-      const candidates = [];
-      for (let seed = 0; candidates.length < 3 && seed < 2000; ++seed)
-        if (/dragon|pitfiend|tarrasque/i.test(cli(['roll', '--seed', String(seed)])))
-          candidates.push(seed);
-      const scout = await open(ctx, '?seed=0');
-      const seed = await scout.evaluate(async candidates => {
-        const list = new Uint8Array(await (await fetch('Surges.txt')).arrayBuffer());
-        for (const seed of candidates) {
-          const module = await createQuillovar();
-          module._qv_seed(seed);
-          module.HEAPU8.set(list, module._qv_input(list.length));
-          module._qv_use_input();
-          module._qv_surge();
-          if (module._qv_roars() > 0)
-            return seed;
-        }
-        return null;
-      }, candidates);
-      assert.notEqual(seed, null, `no roar among ${candidates}`);
+      const seed = await roaringSeed(ctx, 0);
 
       const page = await open(ctx, `?seed=${seed}`);
       assert.deepEqual(await sheet(page), rolls(['--seed', String(seed)])[0]);

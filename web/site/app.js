@@ -8,6 +8,7 @@
   const STORE_KEY = 'quillovar-own-list';
   const MAX_FILE_BYTES = 64 * 1024 * 1024; // as the desktop loader
   const SHIPPED = 'Surges.txt';
+  const STARTING_MS = 5000; // the longest wait for the audio device
 
   const $ = id => document.getElementById(id);
   const lines = LINE_IDS.map($);
@@ -114,12 +115,45 @@
       return buffers.get(name);
     }
 
+    // Whether the browser lets the page start sound now: after a press or a
+    // key, or where it allows sound without one (Firefox can tell).
+    function allowed() {
+      if (navigator.userActivation && navigator.userActivation.hasBeenActive)
+        return true;
+      try {
+        return navigator.getAutoplayPolicy ? navigator.getAutoplayPolicy('audiocontext') === 'allowed' : false;
+      } catch (error) {
+        return false;
+      }
+    }
+
+    // Resolves once the context runs.  An audio context may take a second
+    // or two to start (Firefox's does), so the page waits for it; it gives
+    // up only where no sound is allowed, or after STARTING_MS, when the
+    // device never comes.
     async function running() {
       unlock();
       if (!context)
         return false;
-      if (context.state !== 'running')
-        await Promise.race([context.resume().catch(() => {}), new Promise(r => setTimeout(r, 300))]);
+      if (context.state === 'running')
+        return true;
+      if (!allowed())
+        return false;
+      await new Promise(resolve => {
+        const timer = setTimeout(done, STARTING_MS);
+        function done() {
+          clearTimeout(timer);
+          context.removeEventListener('statechange', changed);
+          resolve();
+        }
+        function changed() {
+          if (context.state === 'running' || context.state === 'closed')
+            done();
+        }
+        context.addEventListener('statechange', changed);
+        context.resume().then(changed, done);
+        changed();
+      });
       return context.state === 'running';
     }
 
