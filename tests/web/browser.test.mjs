@@ -582,7 +582,7 @@ describe('effect lists', () => {
     }
   });
 
-  test('a damaged stored list is reported, and the shipped list used', async () => {
+  test('a damaged stored list is reported once, then dropped, and the shipped list used', async () => {
     const ctx = await context();
     try {
       const page = await open(ctx, '?seed=6');
@@ -591,6 +591,10 @@ describe('effect lists', () => {
       assert.match(await message(page), /could not be read back; using the shipped list/);
       assert.match(await listName(page), /Surges\.txt, the shipped list/);
       assert.deepEqual(await sheet(page), rolls(['--seed', '6'])[0]);
+      assert.equal(await page.evaluate(() => localStorage.getItem('quillovar-own-list')), null);
+      await reload(page);
+      assert.equal(await message(page), '', 'the next visit says nothing');
+      assert.match(await listName(page), /Surges\.txt, the shipped list/);
     } finally {
       await ctx.close();
     }

@@ -249,8 +249,19 @@
         throw new Error('not a list');
       return { name, bytes: fromBase64(data) };
     } catch (error) {
+      // Said once: the damaged copy is let go, and later visits open with
+      // the shipped list in silence.
       say('Your own list kept in this browser could not be read back; using the shipped list.');
+      forget();
       return null;
+    }
+  }
+
+  function forget() {
+    try {
+      localStorage.removeItem(STORE_KEY);
+    } catch (error) {
+      // Storage is out of reach altogether: nothing is kept.
     }
   }
 
@@ -262,11 +273,7 @@
       localStorage.setItem(STORE_KEY, JSON.stringify({ name, data: toBase64(bytes) }));
       return null;
     } catch (error) {
-      try {
-        localStorage.removeItem(STORE_KEY);
-      } catch (ignored) {
-        // Storage is out of reach altogether.
-      }
+      forget();
       return errorText(error);
     }
   }
@@ -342,11 +349,7 @@
       say(`${SHIPPED}: not enough memory for the list. The list is unchanged.`);
       return;
     }
-    try {
-      localStorage.removeItem(STORE_KEY);
-    } catch (error) {
-      // Nothing was kept.
-    }
+    forget();
     showList(SHIPPED, false, count);
     $('report').textContent = '';
     say('');
