@@ -824,6 +824,33 @@ describe('phone, 390 x 844', () => {
     });
   }
 
+  // Every visible control lies inside the width, and nothing scrolls sideways.
+  async function fitsSideways(page, width) {
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, 'sideways scroll');
+    for (const control of await controls(page))
+      assert.ok(control.left >= 0 && control.right <= width, `${control.name} sticks out sideways`);
+    for (const id of ['surge', 'dweomer', 'copy'])
+      assert.ok((await controls(page)).find(c => c.name === id).onTop, `${id} is reachable`);
+  }
+
+  test('a long file name and a long seed wrap instead of widening the page', async () => {
+    const dir = scratch();
+    const ctx = await context();
+    try {
+      const path = join(dir, 'a'.repeat(60) + '.txt');
+      writeFileSync(path, '0001 A list with a long name: %objects%.\r\n0002 ' + 'Q'.repeat(200) + ' %objects%.\r\n');
+      const page = await open(ctx, '?seed=' + '9'.repeat(120), { viewport: phone });
+      assert.match(await message(page), /^Invalid seed '9{120}'/);
+      await fitsSideways(page, phone.width);
+      await upload(page, path);
+      assert.match(await listName(page), /a{60}\.txt, your own list, 2 templates/);
+      await fitsSideways(page, phone.width);
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test('lines of 255 characters without a blank wrap instead of widening the page', async () => {
     const dir = scratch();
     const ctx = await context();
@@ -848,6 +875,25 @@ describe('phone, 390 x 844', () => {
       rmSync(dir, { recursive: true, force: true });
     }
   });
+});
+
+describe('windows narrower than the desktop layout', () => {
+  // 640 is a 1280 px screen at 200 % zoom.
+  for (const width of [601, 640, 689, 690, 700]) {
+    test(`at ${width} px, nothing scrolls sideways and Copy stays in reach`, async () => {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, '?seed=97', { viewport: { width, height: 700 } });
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, 'sideways scroll');
+        for (const control of await controls(page))
+          assert.ok(control.left >= 0 && control.right <= width, `${control.name} sticks out sideways`);
+        const copy = (await controls(page)).find(c => c.name === 'copy');
+        assert.ok(copy && copy.onTop, 'Copy is reachable');
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
 });
 
 test('the controls are buttons with names, and a new surge is announced', async () => {
