@@ -19,6 +19,22 @@ const TYPES = {
   '.txt': 'text/plain; charset=windows-1252',
 };
 
+// The content security policy that the build writes into the site's page,
+// sent with every answer as a header too; none where the page has none.
+async function sitePolicy(root, known) {
+  try {
+    const page = join(root, 'index.html');
+    const { mtimeMs } = await stat(page);
+    if (known.mtimeMs !== mtimeMs) {
+      const found = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(await readFile(page, 'utf8'));
+      Object.assign(known, { mtimeMs, policy: found ? found[1] : null });
+    }
+  } catch (error) {
+    Object.assign(known, { mtimeMs: null, policy: null });
+  }
+  return known.policy;
+}
+
 // Longer request targets are refused with 414 (no file of the site has a
 // name anywhere near it).
 const MAX_TARGET = 2048;
@@ -33,7 +49,11 @@ function answer(response, status, text, headers = {}) {
 export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = {}) {
   root = resolve(root);
   const compressed = new Map(); // file -> {mtime, body}
+  const known = { mtimeMs: null, policy: null };
   const server = createServer(async (request, response) => {
+    const policy = await sitePolicy(root, known);
+    if (policy)
+      response.setHeader('Content-Security-Policy', policy);
     if (request.method !== 'GET' && request.method !== 'HEAD')
       return answer(response, 405, 'Method not allowed', { 'Allow': 'GET, HEAD' });
     if (request.url.length > MAX_TARGET)

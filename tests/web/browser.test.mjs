@@ -52,6 +52,10 @@ function instrument() {
       if (armed && record.target.id === 'target')
         window.__shownAt.push(performance.now());
   }).observe(document, { childList: true, subtree: true });
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', event => {
+    window.__violations.push(`${event.effectiveDirective || event.violatedDirective} ${event.blockedURI}`);
+  });
   window.__sounds = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
@@ -713,6 +717,74 @@ test('a new version on the server is announced, and Reload opens it at the same 
     await ctx.close();
     own.close();
   }
+});
+
+describe('content security policy', () => {
+  const policyOf = page => page.$eval('meta[http-equiv="Content-Security-Policy"]', meta => meta.content);
+
+  test('the page carries a strict policy, and the server sends the same', async () => {
+    const ctx = await context();
+    try {
+      const page = await ctx.newPage();
+      const response = await page.goto(base + '?seed=1');
+      await ready(page);
+      const policy = await policyOf(page);
+      assert.equal(response.headers()['content-security-policy'], policy);
+      const directives = Object.fromEntries(policy.split(/;\s*/).map(d => { const [k, ...v] = d.split(' '); return [k, v]; }));
+      assert.ok(directives['script-src'].includes("'wasm-unsafe-eval'"), policy);
+      assert.equal(directives['script-src'].filter(s => s.startsWith("'sha256-")).length, 2, 'both inline scripts');
+      assert.equal(directives['style-src'].filter(s => s.startsWith("'sha256-")).length, 1, 'the inline style');
+      assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
+      assert.deepEqual(directives['default-src'], ["'none'"]);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('under the policy the page rolls, sounds, copies, reads a list and works offline, with no violation', async () => {
+    const own = await ownSite();
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=3', { origin: own.origin });
+      await rolled(page, () => presses['click Surge'](page));
+      await rolled(page, () => presses.d(page));
+      await page.click('#copy');
+      await upload(page, OWN);
+      assert.ok(await page.evaluate(() => window.__sounds.length) > 0, 'sounds played');
+      assert.deepEqual(await page.evaluate(() => window.__violations), []);
+      await controlled(page);
+      await reload(page);
+      assert.match(await listName(page), /own\.txt, your own list/);
+      assert.deepEqual(await page.evaluate(() => window.__violations), [], 'from the offline copy');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+      own.close();
+    }
+  });
+
+  test('without \'wasm-unsafe-eval\' the page cannot start: the policy is applied', async () => {
+    const own = await ownSite();
+    const ctx = await context();
+    try {
+      const index = join(own.site, 'index.html');
+      const page = readFileSync(index, 'utf8');
+      assert.match(page, / 'wasm-unsafe-eval'/);
+      writeFileSync(index, page.replace(/ 'wasm-unsafe-eval'/, ''));
+      const tab = await ctx.newPage();
+      await tab.evaluateOnNewDocument(instrument);
+      await tab.goto(own.origin + '?seed=1');
+      await tab.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 20000 });
+      assert.match(await message(tab), /^Quillovar could not start: /);
+      assert.equal(await tab.$eval('#surge', button => button.disabled), true);
+      assert.equal(await tab.$eval('#target', element => element.textContent), 'None');
+      assert.ok((await tab.evaluate(() => window.__violations)).some(v => v.startsWith('script-src')),
+                'a script-src violation was reported');
+    } finally {
+      await ctx.close();
+      own.close();
+    }
+  });
 });
 
 test('the manifest, its icons and the service worker make the page installable', async () => {
