@@ -1,8 +1,12 @@
-// The browser edition in Debian's headless Chromium, with the desktop
-// program's command line as the oracle.
+// The browser edition in Debian's headless Chromium or Firefox ESR, with the
+// desktop program's command line as the oracle.
 //
 //   QUILLOVAR_CLI=build/app/quillovar QUILLOVAR_SITE=build-web/site node --test browser.test.mjs
 //
+// QUILLOVAR_BROWSER=firefox runs the same tests in Firefox, over WebDriver
+// BiDi; the few that need Chromium's DevTools protocol say so in their names
+// and are skipped there.  Firefox needs a sound server for its audio context
+// to start (run.sh starts one with a null sink).
 // QUILLOVAR_SCREENSHOT, when set, is where the phone screenshot goes.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,6 +22,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const CLI = resolve(process.env.QUILLOVAR_CLI || join(here, '../../build/app/quillovar'));
 const SITE = resolve(process.env.QUILLOVAR_SITE || join(here, '../../build-web/site'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const BROWSER = process.env.QUILLOVAR_BROWSER || 'chromium';
+const firefox = BROWSER === 'firefox';
+// For the tests that only Chromium's DevTools protocol can run.
+const devtoolsOnly = firefox ? 'needs the DevTools protocol, which Firefox lacks' : false;
 const OWN = join(here, 'fixtures/own.txt');
 const LINES = ['target', 'duration', 'special', 'effect'];
 
@@ -68,17 +77,35 @@ function instrument() {
 
 let browser, profile, server, base;
 
-before(async () => {
-  profile = mkdtempSync(join(tmpdir(), 'quillovar-chromium-'));
-  server = await serve(SITE, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
+// Both browsers play sound without a press first, as the Chromium flag and
+// Firefox's autoplay prefs allow, so that a roar at start-up is heard.
+const LAUNCH = {
+  chromium: () => ({
     executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+  }),
+  firefox: () => ({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    extraPrefsFirefox: {
+      // The async clipboard without its paste menu, as in Firefox's own
+      // tests: BiDi's permission call refuses clipboard-read.
+      'dom.events.asyncClipboard.readText': true,
+      'dom.events.testing.asyncClipboard': true,
+      'media.autoplay.default': 0,
+      'media.autoplay.block-webaudio': false,
+      'browser.shell.checkDefaultBrowser': false,
+      'app.update.enabled': false,
+    },
+  }),
+};
+
+before(async () => {
+  profile = mkdtempSync(join(tmpdir(), `quillovar-${BROWSER}-`));
+  server = await serve(SITE, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...LAUNCH[BROWSER]() });
 });
 
 after(async () => {
@@ -103,7 +130,8 @@ async function ready(page) {
 async function open(ctx, query = '', { origin = base, viewport = null } = {}) {
   const page = await ctx.newPage();
   if (viewport)
-    await page.setViewport(viewport);
+    await page.setViewport(firefox ? { width: viewport.width, height: viewport.height,
+                                       deviceScaleFactor: viewport.deviceScaleFactor || 1 } : viewport);
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.evaluateOnNewDocument(instrument);
@@ -251,7 +279,8 @@ describe('Copy', () => {
       const crlf = text => text.replace(/\n/g, '\r\n');
       const ctx = await context();
       try {
-        await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        if (!firefox) // Firefox reads the clipboard through its testing prefs
+          await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
         const page = await open(ctx, `?seed=${seed}`);
         await page.click('#copy');
         assert.equal(await clipboard(page, crlf(first)), crlf(first), 'start-up');
@@ -629,7 +658,8 @@ test('once loaded, the page rolls with no network and no server', async () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
     own.close();
     own.closeAllConnections();
-    await page.setOfflineMode(true);
+    if (!firefox) // BiDi has no offline switch; with the server gone there is no network to reach
+      await page.setOfflineMode(true);
     await page.goto(origin + '?seed=12');
     await ready(page);
     assert.deepEqual(await sequence(page, 3), rolls(['--seed', '12', '--count', '3']));
@@ -671,7 +701,8 @@ test('under the service worker, only the page\'s own address opens the page', as
     await controlled(page);
     const visits = [
       { path: 'Surges.txt', status: 200, type: /^text\/plain/ },
-      { path: 'manifest.webmanifest', status: 200, type: /^application\/manifest\+json/ },
+      // Firefox saves a manifest it is sent to as a download, and shows nothing.
+      ...firefox ? [] : [{ path: 'manifest.webmanifest', status: 200, type: /^application\/manifest\+json/ }],
       { path: 'no/such/page', status: 404, type: /^text\/plain/ },
       { path: 'index.html?seed=2', status: 200, type: /^text\/html/ },
     ];
@@ -750,7 +781,7 @@ describe('content security policy', () => {
       await rolled(page, () => presses.d(page));
       await page.click('#copy');
       await upload(page, OWN);
-      assert.ok(await page.evaluate(() => window.__sounds.length) > 0, 'sounds played');
+      await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 }); // sounds played
       assert.deepEqual(await page.evaluate(() => window.__violations), []);
       await controlled(page);
       await reload(page);
@@ -787,7 +818,7 @@ describe('content security policy', () => {
   });
 });
 
-test('the manifest, its icons and the service worker make the page installable', async () => {
+test('the manifest, its icons and the service worker make the page installable (Chromium only: DevTools protocol)', { skip: devtoolsOnly }, async () => {
   // Not in a fresh context, where nothing installs, but on an origin of its own.
   const own = await serve(SITE, 0);
   const page = await open(browser.defaultBrowserContext(), '?seed=1', { origin: `http://127.0.0.1:${own.address().port}/` });
@@ -968,7 +999,7 @@ describe('windows narrower than the desktop layout', () => {
   }
 });
 
-test('the controls are buttons with names, and a new surge is announced', async () => {
+test('the controls are buttons with names, and a new surge is announced (Chromium only: DevTools accessibility tree)', { skip: devtoolsOnly }, async () => {
   const ctx = await context();
   try {
     const page = await open(ctx, '?seed=9');
