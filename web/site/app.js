@@ -6,6 +6,8 @@
   const decoder = new TextDecoder('windows-1252');
   const LINE_IDS = ['target', 'duration', 'special', 'effect'];
   const STORE_KEY = 'quillovar-own-list';
+  const SETTINGS_KEY = 'quillovar-settings';
+  const COPIED_MS = 2000; // how long "Copied" shows
   const MAX_FILE_BYTES = 64 * 1024 * 1024; // as the desktop loader
   const SHIPPED = 'Surges.txt';
   const STARTING_MS = 5000; // the longest wait for the audio device
@@ -17,6 +19,30 @@
 
   let core = null;            // the module, once instantiated
   let queue = Promise.resolve();
+
+  // ---- Settings, kept between visits -----------------------------------------
+
+  const SWITCHES = { sound: true, awake: false, 'single-keys': true }; // and their defaults
+  const settings = (() => {
+    const kept = {};
+    try {
+      const stored = JSON.parse(localStorage.getItem(SETTINGS_KEY));
+      for (const name of Object.keys(SWITCHES))
+        if (stored && typeof stored[name] === 'boolean')
+          kept[name] = stored[name];
+    } catch (error) {
+      // Unreadable or out of reach: the defaults.
+    }
+    return { ...SWITCHES, ...kept };
+  })();
+
+  function keepSettings() {
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+    } catch (error) {
+      // The switch holds for this visit only.
+    }
+  }
 
   // ---- Messages ------------------------------------------------------------
 
@@ -160,6 +186,8 @@
     // Plays a sound; the promise ends with it.  When the browser lets no
     // sound play (no press yet, or no audio at all) it ends at once.
     async function play(name) {
+      if (!settings.sound)
+        return;
       let buffer;
       try {
         buffer = await load(name);
@@ -196,13 +224,27 @@
     const clicks = core._qv_clicks();
     for (let i = 0; i < clicks; ++i)
       sound.play('click.wav');
-    // As in the window, the lines change once the roar has ended.
-    for (let i = 0; i < roars; ++i)
-      await sound.play('roar.wav');
+    // As in the window, the lines change once the roar has ended; until
+    // then the pressed command shows busy, and later presses wait.
+    if (roars && settings.sound) {
+      const pressed = $(dweomer ? 'dweomer' : 'surge');
+      const busy = [pressed, $('sheet')];
+      pressed.classList.add('busy');
+      busy.forEach(element => element.setAttribute('aria-busy', 'true'));
+      try {
+        for (let i = 0; i < roars; ++i)
+          await sound.play('roar.wav');
+      } finally {
+        pressed.classList.remove('busy');
+        busy.forEach(element => element.removeAttribute('aria-busy'));
+      }
+    }
     show(values);
     if (!ended)
       say('The roll stopped part way; the lines show what it wrote.');
   }
+
+  let copiedShown = null;
 
   async function copy() {
     const copied = text(core._qv_copy_text(), core._qv_output_length());
@@ -211,6 +253,10 @@
         throw new Error('this page has no clipboard access here (it needs https or localhost)');
       await navigator.clipboard.writeText(copied);
       announce('Copied the four lines.');
+      const label = $('copied');
+      label.hidden = false;
+      clearTimeout(copiedShown);
+      copiedShown = setTimeout(() => { label.hidden = true; }, COPIED_MS);
     } catch (error) {
       say('Could not copy: ' + errorText(error));
     }
@@ -444,12 +490,61 @@
   });
   $('shipped-list').addEventListener('click', () => enqueue(useShipped));
 
+  // The screen kept on while the page is in front, when the switch says so;
+  // the browser lets the lock go whenever the page is hidden.
+  let awake = null;
+  async function keepAwake() {
+    if (!settings.awake || awake || document.visibilityState !== 'visible')
+      return;
+    if (!('wakeLock' in navigator)) {
+      say('This browser cannot keep the screen on.');
+      return;
+    }
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      if (!settings.awake) {
+        lock.release().catch(() => {});
+        return;
+      }
+      awake = lock;
+      lock.addEventListener('release', () => { if (awake === lock) awake = null; });
+    } catch (error) {
+      say('The screen cannot be kept on: ' + errorText(error));
+    }
+  }
+  function letSleep() {
+    if (awake)
+      awake.release().catch(() => {});
+    awake = null;
+  }
+  document.addEventListener('visibilitychange', keepAwake);
+
+  // Each switch: one press turns it over; it shows its state and is kept.
+  function showSwitches() {
+    for (const name of Object.keys(SWITCHES))
+      $(name).setAttribute('aria-pressed', String(settings[name]));
+    const keys = settings['single-keys'] ? ['S', 'D'] : ['Alt+S', 'Alt+D'];
+    $('surge').setAttribute('aria-keyshortcuts', keys[0]);
+    $('dweomer').setAttribute('aria-keyshortcuts', keys[1]);
+  }
+  for (const name of Object.keys(SWITCHES)) {
+    $(name).addEventListener('click', () => {
+      settings[name] = !settings[name];
+      keepSettings();
+      showSwitches();
+      if (name === 'awake')
+        settings.awake ? keepAwake() : letSleep();
+    });
+  }
+  showSwitches();
+  keepAwake();
+
   // The access keys of the window's captions, with or without Alt, in
-  // either case.
+  // either case; alone only while that switch is on.
   window.addEventListener('keydown', event => {
     if (!core || event.ctrlKey || event.metaKey || event.isComposing)
       return;
-    const key = event.key.length === 1 ? event.key.toLowerCase() : '';
+    const key = event.key.length === 1 && (event.altKey || settings['single-keys']) ? event.key.toLowerCase() : '';
     const is = letter => key === letter || (event.altKey && event.code === 'Key' + letter.toUpperCase());
     if (is('s') || is('d')) {
       event.preventDefault();
