@@ -20,7 +20,7 @@ const TYPES = {
 };
 
 // The content security policy that the build writes into the site's page,
-// sent with every answer as a header too; none where the page has none.
+// sent with the page as a header too; none where the page has none.
 async function sitePolicy(root, known) {
   try {
     const page = join(root, 'index.html');
@@ -51,9 +51,6 @@ export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = 
   const compressed = new Map(); // file -> {mtime, body}
   const known = { mtimeMs: null, policy: null };
   const server = createServer(async (request, response) => {
-    const policy = await sitePolicy(root, known);
-    if (policy)
-      response.setHeader('Content-Security-Policy', policy);
     if (request.method !== 'GET' && request.method !== 'HEAD')
       return answer(response, 405, 'Method not allowed', { 'Allow': 'GET, HEAD' });
     if (request.url.length > MAX_TARGET)
@@ -74,6 +71,9 @@ export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = 
       if ((await stat(file)).isDirectory())
         file = join(file, 'index.html');
       const { mtimeMs, size } = await stat(file);
+      const policy = file === join(root, 'index.html') ? await sitePolicy(root, known) : null;
+      if (policy)
+        response.setHeader('Content-Security-Policy', policy);
       const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',

@@ -1,5 +1,6 @@
 // The site's server answers what it cannot serve with the status that fits,
-// never a server error, and marks every answer nosniff.
+// never a server error, marks every answer nosniff, and sends the page's
+// content security policy with the page.
 //
 //   node --test serve.test.mjs
 import { after, before, test } from 'node:test';
@@ -10,11 +11,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serve } from '../../web/serve.mjs';
 
+const POLICY = "default-src 'none'; img-src 'self'";
 let dir, server, port;
 
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'quillovar-serve-'));
-  writeFileSync(join(dir, 'index.html'), '<!DOCTYPE html><title>t</title>\n');
+  writeFileSync(join(dir, 'index.html'), `<!DOCTYPE html>\n<meta http-equiv="Content-Security-Policy" content="${POLICY}">\n`);
   writeFileSync(join(dir, 'Surges.txt'), '0001 An effect.\r\n');
   mkdirSync(join(dir, 'sub'));
   server = await serve(dir, 0);
@@ -66,3 +68,8 @@ for (const c of cases) {
       assert.equal(response.headers.allow, 'GET, HEAD');
   });
 }
+
+test('the page goes out with its policy as a header, other files without', async () => {
+  for (const [target, policy] of [['/', POLICY], ['/index.html', POLICY], ['/?seed=4', POLICY], ['/Surges.txt', undefined]])
+    assert.equal((await ask('GET', target)).headers['content-security-policy'], policy, target);
+});
