@@ -23,7 +23,7 @@ fi
 
 # ---- In the browser --------------------------------------------------------
 # The core's tests as WebAssembly under node, then the page in headless
-# Chromium, with the command line built above as the oracle.
+# Chromium and Firefox ESR, with the command line built above as the oracle.
 "$root/scripts/web.sh" --build-only
 cmake --build "$root/build-web" -j"$jobs"
 ctest --test-dir "$root/build-web" -j"$jobs" --output-on-failure

@@ -26,34 +26,35 @@ std::string Input;  // bytes the page writes in: an effect list
 std::string Output; // the text last asked for
 TListReport Report; // of the last list checked
 
-// Sounds that the last roll asked for.
-std::uint32_t Roars = 0;
-std::uint32_t Clicks = 0;
-
-constexpr std::uint32_t RollFailed = 0x80000000u;
+// What the last roll asked for and how it ended: the page reads each field
+// through its own function.
+struct TRollOutcome {
+    int Roars = 0;
+    int Clicks = 0;
+    bool Failed = false;
+};
+TRollOutcome Outcome;
 
 // The page plays the sounds once the roll has returned: the cues count them.
 void Listen()
 {
-    Dice.PlayRoar = [] { ++Roars; };
-    Dice.PlayClick = [] { ++Clicks; };
+    Dice.PlayRoar = [] { ++Outcome.Roars; };
+    Dice.PlayClick = [] { ++Outcome.Clicks; };
 }
 
-// Runs a roll: the roars in the low 15 bits, the clicks in bits 16 to 30,
-// bit 31 when the roll failed (the lines written so far stay).
+// Runs a roll: 1 when it ended, 0 when it failed (the lines written so far
+// stay).  qv_roars() and qv_clicks() then tell the sounds it asked for.
 template <typename F>
-std::uint32_t Rolled(F roll)
+int Rolled(F roll)
 {
     Listen();
-    Roars = Clicks = 0;
-    std::uint32_t failed = 0;
+    Outcome = {};
     try {
         roll();
     } catch (const std::exception&) {
-        failed = RollFailed;
+        Outcome.Failed = true;
     }
-    const auto clamp = [](std::uint32_t n) { return n > 0x7FFFu ? 0x7FFFu : n; };
-    return clamp(Roars) | clamp(Clicks) << 16 | failed;
+    return Outcome.Failed ? 0 : 1;
 }
 
 const std::string& Line(int which)
@@ -165,14 +166,24 @@ EMSCRIPTEN_KEEPALIVE void qv_drop_input()
 
 // ---- Rolls and the sheet -----------------------------------------------------
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t qv_surge()
+EMSCRIPTEN_KEEPALIVE int qv_surge()
 {
     return Rolled([] { RollSurge(Dice, Sheet, List); });
 }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t qv_dweomer()
+EMSCRIPTEN_KEEPALIVE int qv_dweomer()
 {
     return Rolled([] { DweomerCheck(Dice, Sheet, List); });
+}
+
+// The roars and the clicks the last roll asked for, in that order.
+EMSCRIPTEN_KEEPALIVE int qv_roars()
+{
+    return Outcome.Roars;
+}
+EMSCRIPTEN_KEEPALIVE int qv_clicks()
+{
+    return Outcome.Clicks;
 }
 
 // Line 0 Target, 1 Duration, 2 Special, 3 Effect: its bytes as held.

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Scale the window icon up for the web app manifest.
+"""Make the page's pictures from the window's artwork.
 
-    python3 web/make_icons.py resources/icon.png OUTPUT-DIR
+    python3 web/make_icons.py resources/icon.png resources/logo.png OUTPUT-DIR
 
-Writes icon-192.png and icon-512.png: the 32 x 32 icon, each pixel repeated
-as a square block, in the same 4-bit palette (the PNG code is the artwork
+Writes icon-192.png and icon-512.png, the 32 x 32 icon with each pixel
+repeated as a square block; icon-maskable-512.png, the same icon on an
+opaque black square inside the safe zone a launcher's mask leaves whole;
+and logo-2x.png and logo-3x.png, the logo for screens of two and three
+device pixels to the CSS pixel, each pixel as a block, so that the browser
+never smooths it.  The palettes stay 4-bit (the PNG code is the artwork
 script's, so nothing beyond the standard library is needed).
 """
 
@@ -15,22 +19,51 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import make_artwork  # noqa: E402
 
 
-def scaled(rows, size):
-    height, width = len(rows), len(rows[0])
-    return [[rows[y * height // size][x * width // size] for x in range(size)] for y in range(size)]
+def scaled(rows, width, height):
+    h, w = len(rows), len(rows[0])
+    return [[rows[y * h // height][x * w // width] for x in range(width)] for y in range(height)]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        _, rows, palette, alpha = make_artwork.read_png_indices(f.read())
+    palette = list(palette) + [(0, 0, 0)] * (16 - len(palette))
+    return rows, palette, list(alpha) if alpha else None
+
+
+def write(path, rows, palette, alpha):
+    with open(path, "wb") as f:
+        f.write(make_artwork.png_bytes(rows, palette, alpha))
+
+
+def maskable(rows, palette, alpha, size=512):
+    """The icon on black, within the central circle of 40 % radius."""
+    inner = size * 9 // 16  # 288 of 512: the icon's square fits the circle
+    icon = scaled(rows, inner, inner)
+    at = (size - inner) // 2
+    square = [[0] * size for _ in range(size)]
+    for y, row in enumerate(icon):
+        square[at + y][at:at + inner] = row
+    # Opaque throughout: each colour as it shows over the black ground.
+    shown = alpha or []
+    opaque = []
+    for i, (r, g, b) in enumerate(palette):
+        a = shown[i] if i < len(shown) else 255
+        opaque.append((r * a // 255, g * a // 255, b * a // 255))
+    return square, opaque
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.exit("usage: make_icons.py ICON.png OUTPUT-DIR")
-    with open(argv[1], "rb") as f:
-        _, rows, palette, alpha = make_artwork.read_png_indices(f.read())
-    palette += [(0, 0, 0)] * (16 - len(palette))
+    if len(argv) != 4:
+        sys.exit("usage: make_icons.py ICON.png LOGO.png OUTPUT-DIR")
+    rows, palette, alpha = read(argv[1])
     for size in (192, 512):
-        path = os.path.join(argv[2], "icon-%d.png" % size)
-        data = make_artwork.png_bytes(scaled(rows, size), palette, list(alpha) if alpha else None)
-        with open(path, "wb") as f:
-            f.write(data)
+        write(os.path.join(argv[3], "icon-%d.png" % size), scaled(rows, size, size), palette, alpha)
+    square, opaque = maskable(rows, palette, alpha)
+    write(os.path.join(argv[3], "icon-maskable-512.png"), square, opaque, None)
+    rows, palette, alpha = read(argv[2])
+    for k in (2, 3):
+        write(os.path.join(argv[3], "logo-%dx.png" % k), scaled(rows, len(rows[0]) * k, len(rows) * k), palette, alpha)
 
 
 if __name__ == "__main__":

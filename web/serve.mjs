@@ -19,24 +19,67 @@ const TYPES = {
   '.txt': 'text/plain; charset=windows-1252',
 };
 
+// The content security policy that the build writes into the site's page,
+// sent with the page as a header too; none where the page has none.
+async function sitePolicy(root, known) {
+  try {
+    const page = join(root, 'index.html');
+    const { mtimeMs } = await stat(page);
+    if (known.mtimeMs !== mtimeMs) {
+      const found = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(await readFile(page, 'utf8'));
+      Object.assign(known, { mtimeMs, policy: found ? found[1] : null });
+    }
+  } catch (error) {
+    Object.assign(known, { mtimeMs: null, policy: null });
+  }
+  return known.policy;
+}
+
+// Longer request targets are refused with 414 (no file of the site has a
+// name anywhere near it).
+const MAX_TARGET = 2048;
+
+function answer(response, status, text, headers = {}) {
+  response.writeHead(status, { ...headers, 'Content-Type': 'text/plain; charset=utf-8',
+                               'X-Content-Type-Options': 'nosniff' });
+  response.end(text + '\n');
+}
+
 // `onServed(path, bytesSent)` hears of every file sent.
 export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = {}) {
   root = resolve(root);
   const compressed = new Map(); // file -> {mtime, body}
+  const known = { mtimeMs: null, policy: null };
   const server = createServer(async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD')
+      return answer(response, 405, 'Method not allowed', { 'Allow': 'GET, HEAD' });
+    if (request.url.length > MAX_TARGET)
+      return answer(response, 414, 'URI too long');
+    let path;
     try {
-      const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch (error) {
+      return answer(response, 400, 'Bad request');
+    }
+    // A NUL can name no file; the file system calls would refuse it.
+    if (path.includes('\0'))
+      return answer(response, 400, 'Bad request');
+    try {
       let file = normalize(join(root, path));
       if (file !== root && !file.startsWith(root + sep))
-        throw Object.assign(new Error('outside'), { code: 'ENOENT' });
+        return answer(response, 404, 'Not found');
       if ((await stat(file)).isDirectory())
         file = join(file, 'index.html');
       const { mtimeMs, size } = await stat(file);
+      const policy = file === join(root, 'index.html') ? await sitePolicy(root, known) : null;
+      if (policy)
+        response.setHeader('Content-Security-Policy', policy);
       const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
         'Vary': 'Accept-Encoding',
         'ETag': `"${size.toString(16)}-${Math.floor(mtimeMs).toString(16)}"`,
+        'X-Content-Type-Options': 'nosniff',
       };
       if (request.headers['if-none-match'] === headers.ETag) {
         response.writeHead(304, headers);
@@ -59,9 +102,12 @@ export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = 
       if (onServed)
         onServed(path, request.method === 'HEAD' ? 0 : body.length);
     } catch (error) {
-      const missing = error.code === 'ENOENT' || error.code === 'ENOTDIR' || error instanceof URIError;
-      response.writeHead(missing ? 404 : 500, { 'Content-Type': 'text/plain' });
-      response.end(missing ? 'Not found\n' : 'Server error\n');
+      if (error.code === 'ENAMETOOLONG')
+        answer(response, 414, 'URI too long');
+      else if (error.code === 'ENOENT' || error.code === 'ENOTDIR')
+        answer(response, 404, 'Not found');
+      else
+        answer(response, 500, 'Server error');
     }
   });
   return new Promise((done, fail) => {

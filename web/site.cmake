@@ -1,10 +1,13 @@
 # Finishes the site laid out in SITE_DIR:
 # - index.html takes style.css and app.js in, so that the first surge waits
 #   for no request but the module's and the list's;
+# - index.html gets a content security policy that allows its own files and
+#   those inline parts, by their sha256 (serve.mjs sends it as a header);
 # - sw.js is written from sw.js.in with the list of every file of the site
 #   and a version made from their contents, so that a changed file makes a
 #   new cache.
 #   cmake -DSITE_DIR=... -P site.cmake
+cmake_minimum_required(VERSION 3.25)
 file(READ ${SITE_DIR}/index.html _page)
 foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|style"
                        "app.js|<script src=\"app.js\"></script>|script")
@@ -22,9 +25,83 @@ foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|s
 ${_text}</${_element}>" _page "${_page}")
   file(REMOVE ${SITE_DIR}/${_file})
 endforeach()
+
+# The content security policy: the page runs its own files, the two
+# scripts and the style written into it (by their sha256), and WebAssembly;
+# nothing else.  It goes into the page, and serve.mjs sends it as a header.
+function(hex_to_base64 hex out)
+  set(_alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" _n)
+  set(_result "")
+  set(_i 0)
+  while(_i LESS _n)
+    math(EXPR _left "${_n} - ${_i}")
+    if(_left GREATER_EQUAL 6)
+      string(SUBSTRING "${hex}" ${_i} 6 _chunk)
+      set(_chars 4)
+    elseif(_left EQUAL 4)
+      string(SUBSTRING "${hex}" ${_i} 4 _chunk)
+      string(APPEND _chunk "00")
+      set(_chars 3)
+    else()
+      string(SUBSTRING "${hex}" ${_i} 2 _chunk)
+      string(APPEND _chunk "0000")
+      set(_chars 2)
+    endif()
+    math(EXPR _bits "0x${_chunk}")
+    foreach(_shift 18 12 6 0)
+      if(_chars GREATER 0)
+        math(EXPR _at "(${_bits} >> ${_shift}) & 63")
+        string(SUBSTRING "${_alphabet}" ${_at} 1 _char)
+        string(APPEND _result "${_char}")
+      else()
+        string(APPEND _result "=")
+      endif()
+      math(EXPR _chars "${_chars} - 1")
+    endforeach()
+    math(EXPR _i "${_i} + 6")
+  endwhile()
+  set(${out} "${_result}" PARENT_SCOPE)
+endfunction()
+
+# The 'sha256-...' sources of every inline <script> or <style> element (those
+# written without attributes) of the page held in the variable page_var (by
+# name: the text holds semicolons).
+function(inline_hashes page_var element out)
+  set(_sources "")
+  set(_rest "${${page_var}}")
+  while(TRUE)
+    string(FIND "${_rest}" "<${element}>" _open)
+    if(_open EQUAL -1)
+      break()
+    endif()
+    string(LENGTH "<${element}>" _tag)
+    math(EXPR _from "${_open} + ${_tag}")
+    string(SUBSTRING "${_rest}" ${_from} -1 _rest)
+    string(FIND "${_rest}" "</${element}>" _close)
+    string(SUBSTRING "${_rest}" 0 ${_close} _text)
+    string(SHA256 _hex "${_text}")
+    hex_to_base64(${_hex} _hash)
+    string(APPEND _sources " 'sha256-${_hash}'")
+    string(SUBSTRING "${_rest}" ${_close} -1 _rest)
+  endwhile()
+  set(${out} "${_sources}" PARENT_SCOPE)
+endfunction()
+
+inline_hashes(_page script _scripts)
+inline_hashes(_page style _styles)
+set(_policy "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'${_scripts}; style-src${_styles}; \
+img-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'")
+set(_meta "<meta charset=\"utf-8\">")
+string(FIND "${_page}" "${_meta}" _at)
+if(_at EQUAL -1 OR _policy MATCHES "\"")
+  message(FATAL_ERROR "The content security policy cannot be written into index.html")
+endif()
+string(REPLACE "${_meta}" "${_meta}
+<meta http-equiv=\"Content-Security-Policy\" content=\"${_policy}\">" _page "${_page}")
 file(WRITE ${SITE_DIR}/index.html "${_page}")
 file(GLOB _files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
-# The page is kept once, as ./ (sw.js answers every navigation with it).
+# The page is kept once, as ./ (sw.js answers navigations to it with it).
 list(REMOVE_ITEM _files sw.js sw.js.in index.html)
 list(SORT _files)
 set(_list "")

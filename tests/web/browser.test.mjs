@@ -1,13 +1,17 @@
-// The browser edition in Debian's headless Chromium, with the desktop
-// program's command line as the oracle.
+// The browser edition in Debian's headless Chromium or Firefox ESR, with the
+// desktop program's command line as the oracle.
 //
 //   QUILLOVAR_CLI=build/app/quillovar QUILLOVAR_SITE=build-web/site node --test browser.test.mjs
 //
+// QUILLOVAR_BROWSER=firefox runs the same tests in Firefox, over WebDriver
+// BiDi; the few that need Chromium's DevTools protocol say so in their names
+// and are skipped there.  Firefox needs a sound server for its audio context
+// to start (run.sh starts one with a null sink).
 // QUILLOVAR_SCREENSHOT, when set, is where the phone screenshot goes.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +22,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const CLI = resolve(process.env.QUILLOVAR_CLI || join(here, '../../build/app/quillovar'));
 const SITE = resolve(process.env.QUILLOVAR_SITE || join(here, '../../build-web/site'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const BROWSER = process.env.QUILLOVAR_BROWSER || 'chromium';
+const firefox = BROWSER === 'firefox';
+// For the tests that only Chromium's DevTools protocol can run.
+const devtoolsOnly = firefox ? 'needs the DevTools protocol, which Firefox lacks' : false;
 const OWN = join(here, 'fixtures/own.txt');
 const LINES = ['target', 'duration', 'special', 'effect'];
 
@@ -52,6 +61,10 @@ function instrument() {
       if (armed && record.target.id === 'target')
         window.__shownAt.push(performance.now());
   }).observe(document, { childList: true, subtree: true });
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', event => {
+    window.__violations.push(`${event.effectiveDirective || event.violatedDirective} ${event.blockedURI}`);
+  });
   window.__sounds = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
@@ -64,17 +77,35 @@ function instrument() {
 
 let browser, profile, server, base;
 
-before(async () => {
-  profile = mkdtempSync(join(tmpdir(), 'quillovar-chromium-'));
-  server = await serve(SITE, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
+// Both browsers play sound without a press first, as the Chromium flag and
+// Firefox's autoplay prefs allow, so that a roar at start-up is heard.
+const LAUNCH = {
+  chromium: () => ({
     executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+  }),
+  firefox: () => ({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    extraPrefsFirefox: {
+      // The async clipboard without its paste menu, as in Firefox's own
+      // tests: BiDi's permission call refuses clipboard-read.
+      'dom.events.asyncClipboard.readText': true,
+      'dom.events.testing.asyncClipboard': true,
+      'media.autoplay.default': 0,
+      'media.autoplay.block-webaudio': false,
+      'browser.shell.checkDefaultBrowser': false,
+      'app.update.enabled': false,
+    },
+  }),
+};
+
+before(async () => {
+  profile = mkdtempSync(join(tmpdir(), `quillovar-${BROWSER}-`));
+  server = await serve(SITE, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...LAUNCH[BROWSER]() });
 });
 
 after(async () => {
@@ -99,7 +130,8 @@ async function ready(page) {
 async function open(ctx, query = '', { origin = base, viewport = null } = {}) {
   const page = await ctx.newPage();
   if (viewport)
-    await page.setViewport(viewport);
+    await page.setViewport(firefox ? { width: viewport.width, height: viewport.height,
+                                       deviceScaleFactor: viewport.deviceScaleFactor || 1 } : viewport);
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.evaluateOnNewDocument(instrument);
@@ -247,7 +279,8 @@ describe('Copy', () => {
       const crlf = text => text.replace(/\n/g, '\r\n');
       const ctx = await context();
       try {
-        await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        if (!firefox) // Firefox reads the clipboard through its testing prefs
+          await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
         const page = await open(ctx, `?seed=${seed}`);
         await page.click('#copy');
         assert.equal(await clipboard(page, crlf(first)), crlf(first), 'start-up');
@@ -266,6 +299,40 @@ describe('Copy', () => {
 // ---- Sounds -------------------------------------------------------------------
 
 const clicks = page => page.evaluate(() => window.__sounds.filter(sound => sound.seconds < 0.5).length);
+
+// A seed whose surge number `at` (0 the start-up one) wakes a dreadful being
+// and whose earlier surges do not: candidates from the command line's text,
+// confirmed by the module's own roar count.
+async function roaringSeed(ctx, at) {
+  const dreadful = /dragon|pitfiend|tarrasque/i;
+  const candidates = [];
+  for (let seed = 0; candidates.length < 3 && seed < 3000; ++seed) {
+    const texts = rolls(['--seed', String(seed), '--count', String(at + 1)]).map(JSON.stringify);
+    if (dreadful.test(texts[at]) && !texts.slice(0, at).some(text => dreadful.test(text)))
+      candidates.push(seed);
+  }
+  const scout = await open(ctx, '?seed=0');
+  const seed = await scout.evaluate(async (candidates, at) => {
+    const list = new Uint8Array(await (await fetch('Surges.txt')).arrayBuffer());
+    for (const seed of candidates) {
+      const module = await createQuillovar();
+      module._qv_seed(seed);
+      module.HEAPU8.set(list, module._qv_input(list.length));
+      module._qv_use_input();
+      const roars = [];
+      for (let i = 0; i <= at; ++i) {
+        module._qv_surge();
+        roars.push(module._qv_roars());
+      }
+      if (roars[at] > 0 && roars.slice(0, at).every(n => n === 0))
+        return seed;
+    }
+    return null;
+  }, candidates, at);
+  await scout.close();
+  assert.notEqual(seed, null, `no roar among ${candidates}`);
+  return seed;
+}
 
 describe('sounds', () => {
   test('a press on Surge clicks, the key S does not; every Dweomer clicks', async () => {
@@ -288,29 +355,51 @@ describe('sounds', () => {
     }
   });
 
+  test('an audio context that takes 1.5 s to start still sounds the first click and the first roar', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 1);
+      const page = await ctx.newPage();
+      page.errors = [];
+      page.on('pageerror', error => page.errors.push(error.message));
+      await page.evaluateOnNewDocument(instrument);
+      // As Firefox's: suspended at first, running 1.5 s after it is asked.
+      await page.evaluateOnNewDocument(() => {
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          constructor(...args) {
+            super(...args);
+            this.suspend();
+            this.slowStart = null;
+          }
+          resume() {
+            this.slowStart ??= new Promise(r => setTimeout(r, 1500)).then(() => super.resume());
+            return this.slowStart;
+          }
+        };
+      });
+      // The start-up surge is silent; the first press clicks and roars.
+      await page.goto(`${base}?seed=${seed}`);
+      await ready(page);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'start-up is silent');
+      await rolled(page, () => presses['click Surge'](page));
+      assert.deepEqual(await sheet(page), rolls(['--seed', String(seed), '--count', '2'])[1]);
+      const sounds = await page.evaluate(() => window.__sounds);
+      assert.ok(sounds.some(sound => sound.seconds < 0.5), `the first click sounds: ${JSON.stringify(sounds)}`);
+      const roar = sounds.find(sound => sound.seconds > 1);
+      assert.ok(roar && roar.ended !== null, `the first roar plays to its end: ${JSON.stringify(sounds)}`);
+      const shownAt = await page.evaluate(() => window.__shownAt.at(-1));
+      assert.ok(shownAt >= roar.started + roar.seconds * 1000 * 0.95, 'the lines change after the roar');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
   test('a roar plays to its end before the lines change', async () => {
     const ctx = await context();
     try {
-      // A seed whose start-up surge wakes a dreadful being: candidates from
-      // the command line's text, confirmed by the module's own roar count.
-      const candidates = [];
-      for (let seed = 0; candidates.length < 3 && seed < 2000; ++seed)
-        if (/dragon|pitfiend|tarrasque/i.test(cli(['roll', '--seed', String(seed)])))
-          candidates.push(seed);
-      const scout = await open(ctx, '?seed=0');
-      const seed = await scout.evaluate(async candidates => {
-        const list = new Uint8Array(await (await fetch('Surges.txt')).arrayBuffer());
-        for (const seed of candidates) {
-          const module = await createQuillovar();
-          module._qv_seed(seed);
-          module.HEAPU8.set(list, module._qv_input(list.length));
-          module._qv_use_input();
-          if (module._qv_surge() & 0x7fff)
-            return seed;
-        }
-        return null;
-      }, candidates);
-      assert.notEqual(seed, null, `no roar among ${candidates}`);
+      const seed = await roaringSeed(ctx, 0);
 
       const page = await open(ctx, `?seed=${seed}`);
       assert.deepEqual(await sheet(page), rolls(['--seed', String(seed)])[0]);
@@ -526,7 +615,7 @@ describe('effect lists', () => {
     }
   });
 
-  test('a damaged stored list is reported, and the shipped list used', async () => {
+  test('a damaged stored list is reported once, then dropped, and the shipped list used', async () => {
     const ctx = await context();
     try {
       const page = await open(ctx, '?seed=6');
@@ -535,6 +624,10 @@ describe('effect lists', () => {
       assert.match(await message(page), /could not be read back; using the shipped list/);
       assert.match(await listName(page), /Surges\.txt, the shipped list/);
       assert.deepEqual(await sheet(page), rolls(['--seed', '6'])[0]);
+      assert.equal(await page.evaluate(() => localStorage.getItem('quillovar-own-list')), null);
+      await reload(page);
+      assert.equal(await message(page), '', 'the next visit says nothing');
+      assert.match(await listName(page), /Surges\.txt, the shipped list/);
     } finally {
       await ctx.close();
     }
@@ -565,7 +658,8 @@ test('once loaded, the page rolls with no network and no server', async () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
     own.close();
     own.closeAllConnections();
-    await page.setOfflineMode(true);
+    if (!firefox) // BiDi has no offline switch; with the server gone there is no network to reach
+      await page.setOfflineMode(true);
     await page.goto(origin + '?seed=12');
     await ready(page);
     assert.deepEqual(await sequence(page, 3), rolls(['--seed', '12', '--count', '3']));
@@ -577,7 +671,373 @@ test('once loaded, the page rolls with no network and no server', async () => {
   }
 });
 
-test('the manifest, its icons and the service worker make the page installable', async () => {
+// A copy of the site on a server of its own, for tests that change files.
+async function ownSite() {
+  const dir = scratch();
+  const site = join(dir, 'site');
+  cpSync(SITE, site, { recursive: true });
+  const server = await serve(site, 0);
+  return {
+    site,
+    origin: `http://127.0.0.1:${server.address().port}/`,
+    close() {
+      server.close();
+      server.closeAllConnections();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+async function controlled(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+}
+
+test('under the service worker, only the page\'s own address opens the page', async () => {
+  const own = await ownSite();
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=1', { origin: own.origin });
+    await controlled(page);
+    const visits = [
+      { path: 'Surges.txt', status: 200, type: /^text\/plain/ },
+      // Firefox saves a manifest it is sent to as a download, and shows nothing.
+      ...firefox ? [] : [{ path: 'manifest.webmanifest', status: 200, type: /^application\/manifest\+json/ }],
+      { path: 'no/such/page', status: 404, type: /^text\/plain/ },
+      { path: 'index.html?seed=2', status: 200, type: /^text\/html/ },
+    ];
+    for (const visit of visits) {
+      const response = await page.goto(own.origin + visit.path);
+      assert.equal(response.status(), visit.status, visit.path);
+      assert.match(response.headers()['content-type'], visit.type, visit.path);
+      assert.equal(await page.evaluate(() => document.getElementById('surge') !== null), visit.type.test('text/html'),
+                   `${visit.path} shows the page only where it is the page`);
+    }
+    await ready(page);
+    assert.deepEqual(await sheet(page), rolls(['--seed', '2'])[0]);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
+test('a new version on the server is announced, and Reload opens it at the same address', async () => {
+  const own = await ownSite();
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=5', { origin: own.origin });
+    await controlled(page);
+    assert.equal(await page.$eval('#update', element => element.hidden), true, 'no offer on the first visit');
+    // A new upload: another page and another cache version.
+    const index = join(own.site, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('Ambermote Surge Roller', 'Ambermote Surge Roller, new'));
+    const worker = join(own.site, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/quillovar-[0-9a-f]+/, 'quillovar-0123456789abcdef'));
+    await reload(page);
+    assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller',
+                 'the offline copy serves the visit');
+    await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 20000 });
+    assert.match(await page.$eval('#update', element => element.textContent), /A new version of Quillovar is ready/);
+    await Promise.all([page.waitForNavigation(), page.click('#reload')]);
+    await ready(page);
+    assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller, new');
+    assert.equal(new URL(page.url()).search, '?seed=5');
+    assert.deepEqual(await sheet(page), rolls(['--seed', '5'])[0]);
+    assert.equal(await page.$eval('#update', element => element.hidden), true);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
+// ---- At the table: what a phone user expects ------------------------------------
+
+const pressed = (page, id) => page.$eval(`#${id}`, element => element.getAttribute('aria-pressed'));
+const visible = (page, id) => page.$eval(`#${id}`, element => element.getClientRects().length > 0);
+
+describe('at the table', () => {
+  test('Copy shows that it copied, for a moment', async () => {
+    const ctx = await context();
+    try {
+      if (!firefox)
+        await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      const page = await open(ctx, '?seed=2');
+      assert.equal(await visible(page, 'copied'), false);
+      await page.click('#copy');
+      await page.waitForFunction(() => document.getElementById('copied').getClientRects().length > 0, { timeout: 10000 });
+      assert.equal(await page.$eval('#copied', element => element.textContent), 'Copied');
+      await page.waitForFunction(() => document.getElementById('copied').getClientRects().length === 0, { timeout: 10000 });
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('during the roar the pressed button shows busy, and presses meanwhile run after it, in order', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 1);
+      const expected = rolls(['--seed', String(seed), '--count', '4']);
+      const page = await open(ctx, `?seed=${seed}`);
+      const before = await shown(page);
+      await page.click('#surge');
+      await page.waitForFunction(() => document.getElementById('surge').classList.contains('busy'), { timeout: 10000 });
+      assert.equal(await page.$eval('#surge', element => element.getAttribute('aria-busy')), 'true');
+      assert.equal(await page.$eval('#sheet', element => element.getAttribute('aria-busy')), 'true');
+      const roarAt = await page.evaluate(() => performance.now());
+      await presses.s(page);
+      await presses.s(page);
+      assert.deepEqual(await sheet(page), expected[0], 'the lines wait for the roar');
+      await page.waitForFunction(n => window.__shownAt.length >= n + 3, { timeout: 30000 }, before);
+      assert.deepEqual(await sheet(page), expected[3], 'the two presses ran after the roar');
+      const shownAt = await page.evaluate(() => window.__shownAt.slice(-3));
+      assert.ok(shownAt[0] > roarAt + 1000, 'no roll overtook the roar');
+      assert.equal(await page.$eval('#sheet', element => element.getAttribute('aria-busy')), null);
+      assert.equal(await page.$eval('#surge', element => element.getAttribute('aria-busy')), null);
+      assert.equal(await page.$eval('#surge', element => element.classList.contains('busy')), false);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('the sound switch: on by default, one press turns it off, kept over a visit', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=1');
+      assert.equal(await pressed(page, 'sound'), 'true');
+      await page.click('#sound');
+      assert.equal(await pressed(page, 'sound'), 'false');
+      await rolled(page, () => presses['click Dweomer'](page));
+      await new Promise(r => setTimeout(r, 500));
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'silent');
+      const seed = await roaringSeed(ctx, 0);
+      await page.goto(`${base}?seed=${seed}`);
+      await ready(page);
+      assert.equal(await pressed(page, 'sound'), 'false', 'kept');
+      assert.deepEqual(await sheet(page), rolls(['--seed', String(seed)])[0]);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'the roar is not played');
+      await page.click('#sound');
+      await rolled(page, () => presses['click Dweomer'](page));
+      await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 });
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('the screen-awake switch: off by default, holds a wake lock while on, kept over a visit', async () => {
+    const ctx = await context();
+    try {
+      const page = await ctx.newPage();
+      page.errors = [];
+      page.on('pageerror', error => page.errors.push(error.message));
+      await page.evaluateOnNewDocument(instrument);
+      // A wake lock that only counts, as a headless browser has no screen.
+      await page.evaluateOnNewDocument(() => {
+        window.__locks = { requested: 0, released: 0 };
+        Object.defineProperty(navigator, 'wakeLock', {
+          value: {
+            async request(type) {
+              if (type !== 'screen')
+                throw new TypeError(type);
+              ++window.__locks.requested;
+              const lock = new EventTarget();
+              lock.release = async () => { ++window.__locks.released; lock.dispatchEvent(new Event('release')); };
+              return lock;
+            },
+          },
+        });
+      });
+      await page.goto(base + '?seed=1');
+      await ready(page);
+      const locks = () => page.evaluate(() => window.__locks);
+      assert.equal(await pressed(page, 'awake'), 'false');
+      assert.deepEqual(await locks(), { requested: 0, released: 0 });
+      await page.click('#awake');
+      assert.equal(await pressed(page, 'awake'), 'true');
+      await page.waitForFunction(() => window.__locks.requested === 1);
+      await reload(page);
+      assert.equal(await pressed(page, 'awake'), 'true', 'kept');
+      await page.waitForFunction(() => window.__locks.requested === 1, { timeout: 10000 });
+      await page.click('#awake');
+      await page.waitForFunction(() => window.__locks.released === 1, { timeout: 10000 });
+      assert.equal(await pressed(page, 'awake'), 'false');
+      assert.equal(await message(page), '');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('single-key shortcuts can be switched off; Alt+S and Alt+D still work', async () => {
+    const expected = rolls(['--seed', '5', '--count', '3']);
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=5');
+      assert.equal(await pressed(page, 'single-keys'), 'true');
+      await page.click('#single-keys');
+      assert.equal(await pressed(page, 'single-keys'), 'false');
+      assert.equal(await page.$eval('#surge', element => element.getAttribute('aria-keyshortcuts')), 'Alt+S');
+      const count = await shown(page);
+      await page.keyboard.press('s');
+      await page.keyboard.press('d');
+      await new Promise(r => setTimeout(r, 300));
+      assert.equal(await shown(page), count, 'S and D alone roll nothing');
+      await rolled(page, () => presses['Alt+S'](page));
+      assert.deepEqual(await sheet(page), expected[1]);
+      await reload(page);
+      assert.equal(await pressed(page, 'single-keys'), 'false', 'kept');
+      await page.keyboard.press('s');
+      await new Promise(r => setTimeout(r, 300));
+      assert.deepEqual(await sheet(page), expected[0]);
+      await page.click('#single-keys');
+      await rolled(page, () => presses.s(page));
+      assert.deepEqual(await sheet(page), expected[1]);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('the shipped list can be downloaded as a starting point', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=1');
+      const link = await page.$eval('#download-shipped', a => ({ href: a.href, download: a.download, text: a.textContent }));
+      assert.equal(link.download, 'Surges.txt');
+      assert.equal(new URL(link.href).pathname, '/Surges.txt');
+      const bytes = await page.evaluate(href => fetch(href).then(r => r.arrayBuffer()).then(b => [...new Uint8Array(b)]), link.href);
+      assert.deepEqual(Buffer.from(bytes), readFileSync(join(SITE, 'Surges.txt')));
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('text follows the root text size: twice the size, twice the lines and the window', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=97', { viewport: { width: 1600, height: 900 } });
+      const measure = () => page.evaluate(() => ({
+        effect: parseFloat(getComputedStyle(document.getElementById('effect')).fontSize),
+        window: document.getElementById('window').getBoundingClientRect().width,
+      }));
+      const usual = await measure();
+      await page.evaluate(() => { document.documentElement.style.fontSize = '32px'; });
+      const large = await measure();
+      assert.equal(large.effect, usual.effect * 2);
+      assert.equal(large.window, Math.min(1600, usual.window * 2));
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('on a screen of 2 and 3 device pixels to the pixel, the logo comes at that density', async () => {
+    for (const density of [2, 3]) {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, '?seed=1', { viewport: { width: 1280, height: 800, deviceScaleFactor: density } });
+        await page.waitForFunction(() => document.getElementById('logo').complete);
+        const logo = await page.$eval('#logo', image => ({ src: image.currentSrc, shown: image.width }));
+        assert.match(logo.src, new RegExp(`/logo-${density}x\\.png$`));
+        assert.equal(logo.shown, 328);
+        // The picture itself, read with no density: its pixels.
+        const pixels = await page.evaluate(src => new Promise((done, fail) => {
+          const image = new Image();
+          image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+          image.onerror = () => fail(new Error(`${src} does not load`));
+          image.src = src;
+        }), logo.src);
+        assert.deepEqual(pixels, [328 * density, 52 * density]);
+      } finally {
+        await ctx.close();
+      }
+    }
+  });
+
+  test('a phone held sideways gets the touch layout (Chromium only: touch emulation)', { skip: devtoolsOnly }, async () => {
+    const ctx = await context();
+    try {
+      const sideways = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+      const page = await open(ctx, '?seed=97', { viewport: sideways });
+      assert.ok(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), 'a coarse pointer');
+      for (const id of ['surge', 'dweomer']) {
+        const control = (await controls(page)).find(c => c.name === id);
+        assert.ok(control.height >= 64, `${id} is a thumb-sized button: ${JSON.stringify(control)}`);
+        assert.ok(control.onTop && control.bottom <= sideways.height, `${id} is reachable`);
+      }
+      assert.ok(await page.$eval('#effect', e => parseFloat(getComputedStyle(e).fontSize)) >= 15);
+    } finally {
+      await ctx.close();
+    }
+  });
+});
+
+describe('content security policy', () => {
+  const policyOf = page => page.$eval('meta[http-equiv="Content-Security-Policy"]', meta => meta.content);
+
+  test('the page carries a strict policy, and the server sends the same', async () => {
+    const ctx = await context();
+    try {
+      const page = await ctx.newPage();
+      const response = await page.goto(base + '?seed=1');
+      await ready(page);
+      const policy = await policyOf(page);
+      assert.equal(response.headers()['content-security-policy'], policy);
+      const directives = Object.fromEntries(policy.split(/;\s*/).map(d => { const [k, ...v] = d.split(' '); return [k, v]; }));
+      assert.ok(directives['script-src'].includes("'wasm-unsafe-eval'"), policy);
+      assert.equal(directives['script-src'].filter(s => s.startsWith("'sha256-")).length, 2, 'both inline scripts');
+      assert.equal(directives['style-src'].filter(s => s.startsWith("'sha256-")).length, 1, 'the inline style');
+      assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
+      assert.deepEqual(directives['default-src'], ["'none'"]);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('under the policy the page rolls, sounds, copies, reads a list and works offline, with no violation', async () => {
+    const own = await ownSite();
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=3', { origin: own.origin });
+      await rolled(page, () => presses['click Surge'](page));
+      await rolled(page, () => presses.d(page));
+      await page.click('#copy');
+      await upload(page, OWN);
+      await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 }); // sounds played
+      assert.deepEqual(await page.evaluate(() => window.__violations), []);
+      await controlled(page);
+      await reload(page);
+      assert.match(await listName(page), /own\.txt, your own list/);
+      assert.deepEqual(await page.evaluate(() => window.__violations), [], 'from the offline copy');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+      own.close();
+    }
+  });
+
+  test('without \'wasm-unsafe-eval\' the page cannot start: the policy is applied', async () => {
+    const own = await ownSite();
+    const ctx = await context();
+    try {
+      const index = join(own.site, 'index.html');
+      const page = readFileSync(index, 'utf8');
+      assert.match(page, / 'wasm-unsafe-eval'/);
+      writeFileSync(index, page.replace(/ 'wasm-unsafe-eval'/, ''));
+      const tab = await ctx.newPage();
+      await tab.evaluateOnNewDocument(instrument);
+      await tab.goto(own.origin + '?seed=1');
+      await tab.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 20000 });
+      assert.match(await message(tab), /^Quillovar could not start: /);
+      assert.equal(await tab.$eval('#surge', button => button.disabled), true);
+      assert.equal(await tab.$eval('#target', element => element.textContent), 'None');
+      assert.ok((await tab.evaluate(() => window.__violations)).some(v => v.startsWith('script-src')),
+                'a script-src violation was reported');
+    } finally {
+      await ctx.close();
+      own.close();
+    }
+  });
+});
+
+test('the manifest, its icons and the service worker make the page installable (Chromium only: DevTools protocol)', { skip: devtoolsOnly }, async () => {
   // Not in a fresh context, where nothing installs, but on an origin of its own.
   const own = await serve(SITE, 0);
   const page = await open(browser.defaultBrowserContext(), '?seed=1', { origin: `http://127.0.0.1:${own.address().port}/` });
@@ -686,6 +1146,33 @@ describe('phone, 390 x 844', () => {
     });
   }
 
+  // Every visible control lies inside the width, and nothing scrolls sideways.
+  async function fitsSideways(page, width) {
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, 'sideways scroll');
+    for (const control of await controls(page))
+      assert.ok(control.left >= 0 && control.right <= width, `${control.name} sticks out sideways`);
+    for (const id of ['surge', 'dweomer', 'copy'])
+      assert.ok((await controls(page)).find(c => c.name === id).onTop, `${id} is reachable`);
+  }
+
+  test('a long file name and a long seed wrap instead of widening the page', async () => {
+    const dir = scratch();
+    const ctx = await context();
+    try {
+      const path = join(dir, 'a'.repeat(60) + '.txt');
+      writeFileSync(path, '0001 A list with a long name: %objects%.\r\n0002 ' + 'Q'.repeat(200) + ' %objects%.\r\n');
+      const page = await open(ctx, '?seed=' + '9'.repeat(120), { viewport: phone });
+      assert.match(await message(page), /^Invalid seed '9{120}'/);
+      await fitsSideways(page, phone.width);
+      await upload(page, path);
+      assert.match(await listName(page), /a{60}\.txt, your own list, 2 templates/);
+      await fitsSideways(page, phone.width);
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test('lines of 255 characters without a blank wrap instead of widening the page', async () => {
     const dir = scratch();
     const ctx = await context();
@@ -712,7 +1199,26 @@ describe('phone, 390 x 844', () => {
   });
 });
 
-test('the controls are buttons with names, and a new surge is announced', async () => {
+describe('windows narrower than the desktop layout', () => {
+  // 640 is a 1280 px screen at 200 % zoom.
+  for (const width of [601, 640, 689, 690, 700]) {
+    test(`at ${width} px, nothing scrolls sideways and Copy stays in reach`, async () => {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, '?seed=97', { viewport: { width, height: 700 } });
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, 'sideways scroll');
+        for (const control of await controls(page))
+          assert.ok(control.left >= 0 && control.right <= width, `${control.name} sticks out sideways`);
+        const copy = (await controls(page)).find(c => c.name === 'copy');
+        assert.ok(copy && copy.onTop, 'Copy is reachable');
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+});
+
+test('the controls are buttons with names, and a new surge is announced (Chromium only: DevTools accessibility tree)', { skip: devtoolsOnly }, async () => {
   const ctx = await context();
   try {
     const page = await open(ctx, '?seed=9');

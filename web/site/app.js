@@ -6,8 +6,11 @@
   const decoder = new TextDecoder('windows-1252');
   const LINE_IDS = ['target', 'duration', 'special', 'effect'];
   const STORE_KEY = 'quillovar-own-list';
+  const SETTINGS_KEY = 'quillovar-settings';
+  const COPIED_MS = 2000; // how long "Copied" shows
   const MAX_FILE_BYTES = 64 * 1024 * 1024; // as the desktop loader
   const SHIPPED = 'Surges.txt';
+  const STARTING_MS = 5000; // the longest wait for the audio device
 
   const $ = id => document.getElementById(id);
   const lines = LINE_IDS.map($);
@@ -16,6 +19,30 @@
 
   let core = null;            // the module, once instantiated
   let queue = Promise.resolve();
+
+  // ---- Settings, kept between visits -----------------------------------------
+
+  const SWITCHES = { sound: true, awake: false, 'single-keys': true }; // and their defaults
+  const settings = (() => {
+    const kept = {};
+    try {
+      const stored = JSON.parse(localStorage.getItem(SETTINGS_KEY));
+      for (const name of Object.keys(SWITCHES))
+        if (stored && typeof stored[name] === 'boolean')
+          kept[name] = stored[name];
+    } catch (error) {
+      // Unreadable or out of reach: the defaults.
+    }
+    return { ...SWITCHES, ...kept };
+  })();
+
+  function keepSettings() {
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+    } catch (error) {
+      // The switch holds for this visit only.
+    }
+  }
 
   // ---- Messages ------------------------------------------------------------
 
@@ -114,18 +141,53 @@
       return buffers.get(name);
     }
 
+    // Whether the browser lets the page start sound now: after a press or a
+    // key, or where it allows sound without one (Firefox can tell).
+    function allowed() {
+      if (navigator.userActivation && navigator.userActivation.hasBeenActive)
+        return true;
+      try {
+        return navigator.getAutoplayPolicy ? navigator.getAutoplayPolicy('audiocontext') === 'allowed' : false;
+      } catch (error) {
+        return false;
+      }
+    }
+
+    // Resolves once the context runs.  An audio context may take a second
+    // or two to start (Firefox's does), so the page waits for it; it gives
+    // up only where no sound is allowed, or after STARTING_MS, when the
+    // device never comes.
     async function running() {
       unlock();
       if (!context)
         return false;
-      if (context.state !== 'running')
-        await Promise.race([context.resume().catch(() => {}), new Promise(r => setTimeout(r, 300))]);
+      if (context.state === 'running')
+        return true;
+      if (!allowed())
+        return false;
+      await new Promise(resolve => {
+        const timer = setTimeout(done, STARTING_MS);
+        function done() {
+          clearTimeout(timer);
+          context.removeEventListener('statechange', changed);
+          resolve();
+        }
+        function changed() {
+          if (context.state === 'running' || context.state === 'closed')
+            done();
+        }
+        context.addEventListener('statechange', changed);
+        context.resume().then(changed, done);
+        changed();
+      });
       return context.state === 'running';
     }
 
     // Plays a sound; the promise ends with it.  When the browser lets no
     // sound play (no press yet, or no audio at all) it ends at once.
     async function play(name) {
+      if (!settings.sound)
+        return;
       let buffer;
       try {
         buffer = await load(name);
@@ -156,19 +218,33 @@
   }
 
   async function roll(dweomer) {
-    const outcome = (dweomer ? core._qv_dweomer() : core._qv_surge()) >>> 0;
+    const ended = dweomer ? core._qv_dweomer() : core._qv_surge();
     const values = sheet();
-    const roars = outcome & 0x7fff;
-    const clicks = (outcome >>> 16) & 0x7fff;
+    const roars = core._qv_roars();
+    const clicks = core._qv_clicks();
     for (let i = 0; i < clicks; ++i)
       sound.play('click.wav');
-    // As in the window, the lines change once the roar has ended.
-    for (let i = 0; i < roars; ++i)
-      await sound.play('roar.wav');
+    // As in the window, the lines change once the roar has ended; until
+    // then the pressed command shows busy, and later presses wait.
+    if (roars && settings.sound) {
+      const pressed = $(dweomer ? 'dweomer' : 'surge');
+      const busy = [pressed, $('sheet')];
+      pressed.classList.add('busy');
+      busy.forEach(element => element.setAttribute('aria-busy', 'true'));
+      try {
+        for (let i = 0; i < roars; ++i)
+          await sound.play('roar.wav');
+      } finally {
+        pressed.classList.remove('busy');
+        busy.forEach(element => element.removeAttribute('aria-busy'));
+      }
+    }
     show(values);
-    if (outcome >>> 31)
+    if (!ended)
       say('The roll stopped part way; the lines show what it wrote.');
   }
+
+  let copiedShown = null;
 
   async function copy() {
     const copied = text(core._qv_copy_text(), core._qv_output_length());
@@ -177,6 +253,10 @@
         throw new Error('this page has no clipboard access here (it needs https or localhost)');
       await navigator.clipboard.writeText(copied);
       announce('Copied the four lines.');
+      const label = $('copied');
+      label.hidden = false;
+      clearTimeout(copiedShown);
+      copiedShown = setTimeout(() => { label.hidden = true; }, COPIED_MS);
     } catch (error) {
       say('Could not copy: ' + errorText(error));
     }
@@ -215,8 +295,19 @@
         throw new Error('not a list');
       return { name, bytes: fromBase64(data) };
     } catch (error) {
+      // Said once: the damaged copy is let go, and later visits open with
+      // the shipped list in silence.
       say('Your own list kept in this browser could not be read back; using the shipped list.');
+      forget();
       return null;
+    }
+  }
+
+  function forget() {
+    try {
+      localStorage.removeItem(STORE_KEY);
+    } catch (error) {
+      // Storage is out of reach altogether: nothing is kept.
     }
   }
 
@@ -228,11 +319,7 @@
       localStorage.setItem(STORE_KEY, JSON.stringify({ name, data: toBase64(bytes) }));
       return null;
     } catch (error) {
-      try {
-        localStorage.removeItem(STORE_KEY);
-      } catch (ignored) {
-        // Storage is out of reach altogether.
-      }
+      forget();
       return errorText(error);
     }
   }
@@ -308,11 +395,7 @@
       say(`${SHIPPED}: not enough memory for the list. The list is unchanged.`);
       return;
     }
-    try {
-      localStorage.removeItem(STORE_KEY);
-    } catch (error) {
-      // Nothing was kept.
-    }
+    forget();
     showList(SHIPPED, false, count);
     $('report').textContent = '';
     say('');
@@ -407,12 +490,61 @@
   });
   $('shipped-list').addEventListener('click', () => enqueue(useShipped));
 
+  // The screen kept on while the page is in front, when the switch says so;
+  // the browser lets the lock go whenever the page is hidden.
+  let awake = null;
+  async function keepAwake() {
+    if (!settings.awake || awake || document.visibilityState !== 'visible')
+      return;
+    if (!('wakeLock' in navigator)) {
+      say('This browser cannot keep the screen on.');
+      return;
+    }
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      if (!settings.awake) {
+        lock.release().catch(() => {});
+        return;
+      }
+      awake = lock;
+      lock.addEventListener('release', () => { if (awake === lock) awake = null; });
+    } catch (error) {
+      say('The screen cannot be kept on: ' + errorText(error));
+    }
+  }
+  function letSleep() {
+    if (awake)
+      awake.release().catch(() => {});
+    awake = null;
+  }
+  document.addEventListener('visibilitychange', keepAwake);
+
+  // Each switch: one press turns it over; it shows its state and is kept.
+  function showSwitches() {
+    for (const name of Object.keys(SWITCHES))
+      $(name).setAttribute('aria-pressed', String(settings[name]));
+    const keys = settings['single-keys'] ? ['S', 'D'] : ['Alt+S', 'Alt+D'];
+    $('surge').setAttribute('aria-keyshortcuts', keys[0]);
+    $('dweomer').setAttribute('aria-keyshortcuts', keys[1]);
+  }
+  for (const name of Object.keys(SWITCHES)) {
+    $(name).addEventListener('click', () => {
+      settings[name] = !settings[name];
+      keepSettings();
+      showSwitches();
+      if (name === 'awake')
+        settings.awake ? keepAwake() : letSleep();
+    });
+  }
+  showSwitches();
+  keepAwake();
+
   // The access keys of the window's captions, with or without Alt, in
-  // either case.
+  // either case; alone only while that switch is on.
   window.addEventListener('keydown', event => {
     if (!core || event.ctrlKey || event.metaKey || event.isComposing)
       return;
-    const key = event.key.length === 1 ? event.key.toLowerCase() : '';
+    const key = event.key.length === 1 && (event.altKey || settings['single-keys']) ? event.key.toLowerCase() : '';
     const is = letter => key === letter || (event.altKey && event.code === 'Key' + letter.toUpperCase());
     if (is('s') || is('d')) {
       event.preventDefault();
@@ -422,9 +554,25 @@
     }
   });
 
+  // The offline copy.  Its worker takes over as soon as a new version is
+  // in the cache; a page that an older version served then offers to
+  // reload, which opens the new one at the same address (seed and all).
+  const offline = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  if (offline) {
+    const older = offline.controller !== null;
+    offline.addEventListener('controllerchange', () => {
+      if (older)
+        $('update').hidden = false;
+    });
+  }
+  function keepOffline() {
+    if (offline)
+      offline.register('sw.js').catch(error => console.warn('No offline copy:', error));
+  }
+  $('reload').addEventListener('click', () => location.reload());
+
   start().then(() => {
-    if ('serviceWorker' in navigator)
-      navigator.serviceWorker.register('sw.js').catch(error => console.warn('No offline copy:', error));
+    keepOffline();
     // Fetched now, so the first press sounds at once.
     sound.fetched('click.wav').catch(() => {});
     sound.fetched('roar.wav').catch(() => {});
