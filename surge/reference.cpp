@@ -82,7 +82,8 @@ TReferenceParse ParseReference(std::string_view text)
     TReference reference;
     const auto [end, status] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), reference.Seed);
     if (status != std::errc() || end != seedText.data() + seedText.size())
-        return Refuse("the seed " + std::string(seedText) + " is out of range: give a whole number from 0 to 4294967295");
+        return Refuse("the seed " + std::string(seedText) +
+                      " is out of range: give a whole number from 0 to 4294967295");
     if (dash == std::string_view::npos)
         return Refuse("the reference has no commands: write them after a dash, as in " + std::string(seedText) + "-s");
 

@@ -75,8 +75,7 @@ TEST_P(BadReferences, AreRefusedSayingWhy)
 INSTANTIATE_TEST_SUITE_P(
     Forms, BadReferences,
     testing::Values(BadCase{"empty", "", "empty"}, BadCase{"no_seed", "-3s", "no seed"},
-                    BadCase{"seed_not_a_number", "4x-s", "'x'"},
-                    BadCase{"negative_seed", "-1-s", "no seed"},
+                    BadCase{"seed_not_a_number", "4x-s", "'x'"}, BadCase{"negative_seed", "-1-s", "no seed"},
                     BadCase{"seed_out_of_range", "4294967296-s", "out of range"},
                     BadCase{"no_dash", "42", "no commands"}, BadCase{"nothing_after_the_dash", "42-", "no commands"},
                     BadCase{"nothing_before_the_fingerprint", "42--1f0c33aa", "no commands"},
