@@ -3,9 +3,9 @@
 #include "EditList.h"
 #include "Text.h"
 #include "Version.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <QCommandLineParser>
@@ -409,7 +409,7 @@ TListChoice TCommandLine::ListPath(const std::optional<QString>& named)
     return FindEffectList(named ? std::optional(Bytes(*named)) : std::nullopt, TListEnvironment::Current());
 }
 
-bool TCommandLine::Load(TSurgeList& list, const std::string& path)
+bool TCommandLine::Load(TEffectList& list, const std::string& path)
 {
     try {
         LoadSurgeList(list, path);
@@ -470,7 +470,7 @@ int TCommandLine::Roll(const QStringList& args)
 
     // A missing list leaves the built-in effects, as in the window; a list
     // that is there but cannot be read ends the command.
-    TSurgeList list;
+    TEffectList list;
     const TListChoice chosen = ListPath(parser.isSet(effects) ? std::optional(parser.value(effects)) : std::nullopt);
     if (!Load(list, chosen.Path) && chosen.Step != TListStep::None)
         return Usage;
@@ -536,7 +536,7 @@ int TCommandLine::Check(const QStringList& args)
     // window would show.  The loader stops at a Ctrl-Z; past it the check
     // only looks for text, and what the loader never reads cannot fail it.
     try {
-        ReadSurgeFile(path, [&](std::string_view chunk) {
+        ReadEffectListFile(path, [&](std::string_view chunk) {
             const bool more = check.Feed(chunk);
             if (pending) // each finding goes out with the chunk that shows it
                 Out.Flush();
@@ -544,7 +544,7 @@ int TCommandLine::Check(const QStringList& args)
             return more;
         });
     } catch (const EInOutError& e) {
-        if (!check.ReachedEnd()) {
+        if (!check.SawCtrlZ()) {
             Out.Flush();
             ReportLoadError(path, e);
             if (chosen.Step == TListStep::None)

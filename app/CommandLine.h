@@ -71,7 +71,7 @@ private:
     // found where lists are looked for (ListLookup.h).
     static TListChoice ListPath(const std::optional<QString>& named);
     // Loads an effect list, reporting a failure on stderr.
-    bool Load(TSurgeList& list, const std::string& path);
+    bool Load(TEffectList& list, const std::string& path);
     void ReportLoadError(const std::string& path, const std::exception& e);
     int Roll(const QStringList& args);
     int Check(const QStringList& args);

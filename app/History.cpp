@@ -37,7 +37,7 @@ QString Heading(std::size_t sheet, const TMaker& maker)
 
 // ---- THistoryModel --------------------------------------------------------------
 
-THistoryModel::THistoryModel(const TSessionHistory& history, const TSurgeList& list, QObject* parent)
+THistoryModel::THistoryModel(const TSessionHistory& history, const TEffectList& list, QObject* parent)
     : QAbstractListModel(parent), History(history), List(list)
 {
 }
@@ -112,7 +112,7 @@ QString THistoryModel::CopyAll() const
 
 // ---- THistoryWindow -------------------------------------------------------------
 
-THistoryWindow::THistoryWindow(const TSessionHistory& history, const TSurgeList& list, QWidget* parent)
+THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList& list, QWidget* parent)
     : QWidget(parent, Qt::Window), Rows(new THistoryModel(history, list, this)), Seed(new QLabel(this)),
       List(new QListView(this)), CopyAllButton(new QPushButton(QStringLiteral("Copy all"), this))
 {
@@ -177,7 +177,8 @@ int THistoryWindow::TextSize() const
 void THistoryWindow::Zoom(int steps)
 {
     QFont font = List->font();
-    const int size = std::clamp(font.pointSize() + steps * std::max(1, font.pointSize() / 8), SmallestText, LargestText);
+    const int size =
+        std::clamp(font.pointSize() + steps * std::max(1, font.pointSize() / 8), SmallestText, LargestText);
     font.setPointSize(size);
     List->setFont(font);
     Seed->setFont(font);

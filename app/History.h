@@ -21,7 +21,7 @@ class QPushButton;
 class THistoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    THistoryModel(const TSessionHistory& history, const TSurgeList& list, QObject* parent = nullptr);
+    THistoryModel(const TSessionHistory& history, const TEffectList& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,14 +45,14 @@ private:
     QString Text(std::size_t sheet) const;
 
     const TSessionHistory& History;
-    const TSurgeList& List;
+    const TEffectList& List;
     mutable std::unordered_map<std::size_t, TRow> Cache;
 };
 
 class THistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    THistoryWindow(const TSessionHistory& history, const TSurgeList& list, QWidget* parent = nullptr);
+    THistoryWindow(const TSessionHistory& history, const TEffectList& list, QWidget* parent = nullptr);
 
     THistoryModel& Model() { return *Rows; }
     QListView& View() { return *List; }

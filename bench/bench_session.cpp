@@ -4,8 +4,8 @@
 
 #include "alloc_count.h"
 #include "ratios.h"
+#include "sample_list.h"
 #include "session.h"
-#include "template_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,7 @@ void RollOneByOne(benchmark::State& state)
         dice.PlatformSeed = run.Seed;
         SurgeSheet sheet;
         for (const char c : run.Commands)
-            RunCommand(static_cast<TCommand>(c), dice, sheet, SampleTemplates());
+            RunCommand(static_cast<TCommand>(c), dice, sheet, SampleEffectList());
         benchmark::DoNotOptimize(sheet);
     }
     state.SetItemsProcessed(state.iterations() * Commands);
@@ -49,7 +49,7 @@ void ReplayReference(benchmark::State& state)
         const TReferenceParse parse = ParseReference(text);
         TRollContext dice;
         std::size_t lines = 0;
-        Replay(*parse.Reference, dice, SampleTemplates(),
+        Replay(*parse.Reference, dice, SampleEffectList(),
                [&](const SurgeSheet& sheet, const TMaker&) { lines += sheet.Effect.size(); });
         benchmark::DoNotOptimize(lines);
     }
@@ -66,7 +66,7 @@ void KeepHistory(benchmark::State& state)
         dice.PlatformSeed = run.Seed;
         TSessionHistory history(run.Seed, NoListFingerprint());
         for (const char c : run.Commands)
-            history.Run(static_cast<TCommand>(c), dice, SampleTemplates());
+            history.Run(static_cast<TCommand>(c), dice, SampleEffectList());
         held = BytesInUse() - before;
         benchmark::DoNotOptimize(history);
     }

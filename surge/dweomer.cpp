@@ -1,6 +1,6 @@
 #include "surge.h"
 
-#include "dice.h"
+#include "rollcontext.h"
 #include "table.h"
 
 namespace {
@@ -13,30 +13,30 @@ void Fixed(SurgeSheet& sheet, const char* target, const char* duration, const ch
     sheet.Effect = effect;
 }
 
-void Halved(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Halved(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, but its functionality is halved.");
 }
 
-void Illusion(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Illusion(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell seems to function, but is really an illusion.");
 }
 
 // The Special line keeps whatever an earlier surge or check left there.
-void Partly(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void Partly(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     sheet.Target = "Normal";
     sheet.Duration = "Normal";
     sheet.Effect = "Spell functions partly, merge with random level " + std::to_string(dice.Roll(6) + 3) + " spell.";
 }
 
-void Functions(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Functions(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell functions.");
 }
 
-void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     RollTarget(dice, sheet);
     sheet.Duration = "Normal";
@@ -44,7 +44,7 @@ void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
     sheet.Effect = "Spell functions, but on the above target";
 }
 
-void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     RollTarget(dice, sheet);
     sheet.Duration = "See effect";
@@ -52,7 +52,7 @@ void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&
     sheet.Effect = "Spell functions, on above target, variables double. (Damage, range, etc)";
 }
 
-void Doubled(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Doubled(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, variables double. (Damage, range, etc)");
 }
@@ -60,7 +60,7 @@ void Doubled(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
 struct TDweomerRow {
     std::int32_t First, Last;
     TDweomerOutcome Outcome;
-    void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+    void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 };
 
 using O = TDweomerOutcome;
@@ -83,7 +83,7 @@ static_assert(table::Covers(Outcomes, 100));
 
 } // namespace
 
-TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     dice.PlayClick();
     const TDweomerRow& row = table::Lookup(Outcomes, dice.PlatformRandom(100));

@@ -1,8 +1,8 @@
 #include "surge.h"
 
-#include "beings.h"
-#include "dice.h"
 #include "effectlist.h"
+#include "picks.h"
+#include "rollcontext.h"
 #include "table.h"
 #include "words.h"
 
@@ -229,7 +229,7 @@ static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
 
 } // namespace
 
-void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     std::string& text = dice.Scratch.Effect;
     text.clear();

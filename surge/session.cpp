@@ -40,7 +40,7 @@ const char* DescribeMaker(const TMaker& maker)
     return "Dweomer";
 }
 
-TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     if (command == TCommand::Dweomer)
         return {TCommand::Dweomer, DweomerCheck(dice, sheet, list)};
@@ -48,7 +48,7 @@ TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const
     return {TCommand::Surge, TDweomerOutcome::Surge};
 }
 
-void Replay(const TReference& reference, TRollContext& dice, const TSurgeList& list,
+void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
             const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet)
 {
     Reseed(dice, reference.Seed);
@@ -69,7 +69,7 @@ std::optional<std::string> ListMismatch(const TReference& reference, TFingerprin
 
 TSessionHistory::TSessionHistory(std::uint32_t seed, TFingerprint list) : RunSeed(seed), ListPrint(list) {}
 
-std::size_t TSessionHistory::Run(TCommand command, TRollContext& dice, const TSurgeList& list)
+std::size_t TSessionHistory::Run(TCommand command, TRollContext& dice, const TEffectList& list)
 {
     if (Commands.size() % Spacing == 0)
         Kept.push_back({Silent(dice), LastSheet});
@@ -78,7 +78,7 @@ std::size_t TSessionHistory::Run(TCommand command, TRollContext& dice, const TSu
     return Commands.size() - 1;
 }
 
-SurgeSheet TSessionHistory::Sheet(std::size_t index, const TSurgeList& list, TMaker* maker) const
+SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TMaker* maker) const
 {
     const TKept& from = Kept[index / Spacing];
     TRollContext dice = from.Dice;

@@ -4,8 +4,8 @@
 // a sheet's reference replays exactly that sheet.
 #pragma once
 
-#include "dice.h"
 #include "reference.h"
+#include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
 
@@ -27,12 +27,12 @@ struct TMaker {
 const char* DescribeMaker(const TMaker& maker);
 
 // Runs one command on the sheet: RollSurge, or the Dweomer check.
-TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 
 // The reference's commands from its seed, each sheet handed to `sheet` as it
 // is made.  The context's generators are reseeded from the reference; its
 // cues sound as the caller set them.
-void Replay(const TReference& reference, TRollContext& dice, const TSurgeList& list,
+void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
             const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet);
 
 // Why a reference must not be replayed on the list in use, or nothing when it
@@ -51,7 +51,7 @@ public:
 
     // Runs the next command on the last sheet with the run's own context, as
     // the live window does, and keeps it.  Returns the index of the new sheet.
-    std::size_t Run(TCommand command, TRollContext& dice, const TSurgeList& list);
+    std::size_t Run(TCommand command, TRollContext& dice, const TEffectList& list);
 
     std::size_t Size() const { return Commands.size(); }
     std::uint32_t Seed() const { return RunSeed; }
@@ -61,7 +61,7 @@ public:
 
     // Sheet `index` (0 is the first) and what made it, made again from the
     // nearest keeping point.  `index` < Size().
-    SurgeSheet Sheet(std::size_t index, const TSurgeList& list, TMaker* maker = nullptr) const;
+    SurgeSheet Sheet(std::size_t index, const TEffectList& list, TMaker* maker = nullptr) const;
 
     // The reference of sheet `index`, with the list's fingerprint.
     TReference Reference(std::size_t index) const;

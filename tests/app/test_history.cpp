@@ -15,7 +15,7 @@ namespace {
 
 // Every template shows in the Effect line as written but for the marks:
 // "&&" is one ampersand on show.
-const TSurgeList Templates = {"Rock&&Roll for the %caster%.", "%target% and %caster% swap %objects%."};
+const TEffectList Templates = {"Rock&&Roll for the %caster%.", "%target% and %caster% swap %objects%."};
 
 struct TRun {
     explicit TRun(std::size_t commands)

@@ -8,8 +8,8 @@
 namespace {
 
 // A small list whose templates fill every placeholder and write the Target line.
-const TSurgeList Templates = {"%target% sprouts feathers.", "%caster% and the target swap %objects%.",
-                              "Target: %caster%!Effect: The target glows."};
+const TEffectList Templates = {"%target% sprouts feathers.", "%caster% and the target swap %objects%.",
+                               "Target: %caster%!Effect: The target glows."};
 
 // Surge and Dweomer mixed, long enough to pass several keeping points.
 std::string MixedCommands()
@@ -27,7 +27,7 @@ struct LiveRun {
 };
 
 // Runs the commands as the window does, one at a time on its own context.
-LiveRun RunLive(TSessionHistory& history, TRollContext& dice, const std::string& commands, const TSurgeList& list)
+LiveRun RunLive(TSessionHistory& history, TRollContext& dice, const std::string& commands, const TEffectList& list)
 {
     LiveRun run;
     dice.PlayClick = [&run] { ++run.cues; };

@@ -1,4 +1,5 @@
 #include "beings.h"
+#include "picks.h"
 #include "scripted_dice.h"
 #include "words.h"
 
