@@ -1,6 +1,7 @@
 // Quillovar: rolls wild surges for the game master of a tabletop game.
 #include "CommandLine.h"
 #include "Display.h"
+#include "ExitStatus.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
 #include "Signals.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         Describe();
         // One parse, before any application object: commands, help and
         // usage errors need no display.
-        const TLaunch launch = TCommandLine::Parse(std::vector<std::string>(argv, argv + argc));
+        const TLaunch launch = ParseLaunch(std::vector<std::string>(argv, argv + argc));
         if (launch.OpenWindow())
             return OpenWindow(argc, argv, launch);
         QCoreApplication app(argc, argv);
@@ -96,6 +97,6 @@ int main(int argc, char** argv)
         return TCommandLine(out, err).Run(launch);
     } catch (const std::bad_alloc&) {
         Say("quillovar: out of memory\n");
-        return TCommandLine::Usage;
+        return exitstatus::Usage;
     }
 }
