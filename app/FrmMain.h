@@ -3,7 +3,7 @@
 
 #include "Controls.h"
 #include "WavePlay.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "sheet.h"
 
 #include <QWidget>
@@ -33,8 +33,8 @@ public:
     const SurgeSheet& Sheet() const { return SheetOnShow; }
     void SetSheet(const SurgeSheet& sheet);
 
-    // The effect templates as loaded (SurgeList).
-    const TSurgeList& Templates() const { return SurgeList; }
+    // The effect list as loaded (SurgeList).
+    const TEffectList& EffectList() const { return SurgeList; }
     // The window's dice as they stand; only `prepareDice` changes them from
     // outside.
     const TRollContext& RollContext() const { return Dice; }
@@ -81,8 +81,8 @@ private:
 
     // Set when the click for the current press of Surge has sounded.
     bool ClickSounded = false;
-    // The effect templates, loaded once as the window is created.
-    TSurgeList SurgeList;
+    // The effect list, loaded once as the window is created.
+    TEffectList SurgeList;
     // The dice of every command, with the cues that reach the two players.
     TRollContext Dice;
 

@@ -6,7 +6,7 @@
 #include "ListLookup.h"
 #include "Signals.h"
 #include "Version.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "sndplay.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 //
 // Printing goes to /dev/null, so the figure is the command's own cost.
 #include "CommandLine.h"
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             std::exit(1);
     });
 
-    TSurgeList list;
+    TEffectList list;
     LoadSurgeList(list, effects);
     TRollContext dice;
     dice.PlatformSeed = 1;

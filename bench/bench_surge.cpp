@@ -11,12 +11,12 @@
 // the counters give the draws and, for RollSurge, the allocations per surge.
 
 #include "alloc_count.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "isaac.h"
 #include "ratios.h"
+#include "rollcontext.h"
+#include "sample_list.h"
 #include "surge.h"
-#include "template_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +31,6 @@ namespace {
 
 constexpr std::uint32_t Seed = 4242u;
 constexpr int SurgesPerIteration = 512;
-
-const TSurgeList& TemplateList()
-{
-    return SampleTemplates();
-}
 
 // The dice as a fresh context seeded with Seed.  The context is reused, as
 // the window and the command line reuse theirs, so that its scratch texts
@@ -90,7 +85,7 @@ std::size_t HashSheet(std::size_t h, const SurgeSheet& s)
 // The draws of SurgesPerIteration surges from the seed, checked: without the
 // recorder the same surges come out, and the ISAAC generator handed out one
 // word per recorded Roll.
-std::vector<std::int32_t> RecordDraws(TRollContext& dice, const TSurgeList& list)
+std::vector<std::int32_t> RecordDraws(TRollContext& dice, const TEffectList& list)
 {
     std::vector<std::int32_t> draws;
     SurgeSheet sheet;
@@ -132,7 +127,7 @@ void SetDrawCounters(benchmark::State& state, const std::vector<std::int32_t>& d
     state.counters["platform/surge"] = platform / SurgesPerIteration;
 }
 
-void RollSurges(benchmark::State& state, const TSurgeList* list)
+void RollSurges(benchmark::State& state, const TEffectList* list)
 {
     TRollContext dice;
     SetDrawCounters(state, RecordDraws(dice, *list));
@@ -152,7 +147,7 @@ void RollSurges(benchmark::State& state, const TSurgeList* list)
     state.SetItemsProcessed(state.iterations() * SurgesPerIteration);
 }
 
-void SurgeDraws(benchmark::State& state, const TSurgeList* list)
+void SurgeDraws(benchmark::State& state, const TEffectList* list)
 {
     TRollContext dice;
     const std::vector<std::int32_t> draws = RecordDraws(dice, *list);
@@ -167,12 +162,12 @@ void SurgeDraws(benchmark::State& state, const TSurgeList* list)
     state.SetItemsProcessed(state.iterations() * SurgesPerIteration);
 }
 
-const TSurgeList NoTemplates;
+const TEffectList EmptyList;
 
-BENCHMARK_CAPTURE(RollSurges, empty_list, &NoTemplates)->Name("roll_surge/empty_list");
-BENCHMARK_CAPTURE(SurgeDraws, empty_list, &NoTemplates)->Name("surge_draws/empty_list");
-BENCHMARK_CAPTURE(RollSurges, template_list, &TemplateList())->Name("roll_surge/template_list");
-BENCHMARK_CAPTURE(SurgeDraws, template_list, &TemplateList())->Name("surge_draws/template_list");
+BENCHMARK_CAPTURE(RollSurges, empty_list, &EmptyList)->Name("roll_surge/empty_list");
+BENCHMARK_CAPTURE(SurgeDraws, empty_list, &EmptyList)->Name("surge_draws/empty_list");
+BENCHMARK_CAPTURE(RollSurges, sample_list, &SampleEffectList())->Name("roll_surge/sample_list");
+BENCHMARK_CAPTURE(SurgeDraws, sample_list, &SampleEffectList())->Name("surge_draws/sample_list");
 
 // ---- The dice alone --------------------------------------------------------
 
@@ -211,7 +206,7 @@ BENCHMARK(PlatformRandomAlone)->Name("platform_random")->Arg(7)->Arg(100)->Arg(2
 
 const bool Ratios = AddRatio({"RollSurge / its draws, empty list (time per surge)", "roll_surge/empty_list",
                               "surge_draws/empty_list", 2.0}) &&
-                    AddRatio({"RollSurge / its draws, template list (time per surge)", "roll_surge/template_list",
-                              "surge_draws/template_list", 2.0});
+                    AddRatio({"RollSurge / its draws, sample list (time per surge)", "roll_surge/sample_list",
+                              "surge_draws/sample_list", 2.0});
 
 } // namespace

@@ -1,5 +1,5 @@
 // soak_core: a long run of surges in one process, to show that memory stays
-// flat.  Rolls a million surges (by default) with a template list and
+// flat.  Rolls a million surges (by default) with an effect list and
 // prints the resident set size every 100,000 surges, then the growth from
 // the first reading to the last, and over the second half of the run (the
 // first readings may still take in a heap extension or two; a leak shows in
@@ -7,19 +7,19 @@
 //
 //   soak_core [--surges N] [--every N] [--list FILE] [--max-growth-kib N]
 //
-// Without --list, a small built-in template list is used.  With
+// Without --list, a small built-in effect list is used.  With
 // --max-growth-kib the exit status is 1 when the growth is larger, so a
 // script can act on it; the figures are printed either way.
 //
 // This is the core half of the soak.  The window half (commands sent to the
 // main window, offscreen) lives with the app; scripts/soak.sh runs both.
 
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "rss.h"
 #include "surge.h"
 
-#include "template_list.h"
+#include "sample_list.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +29,9 @@
 
 namespace {
 
-TSurgeList BuiltInList()
+TEffectList BuiltInList()
 {
-    return SampleTemplates();
+    return SampleEffectList();
 }
 
 [[noreturn]] void Usage()
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     if (every <= 0)
         Usage();
 
-    TSurgeList list = BuiltInList();
+    TEffectList list = BuiltInList();
     if (listPath) {
         try {
             LoadSurgeList(list, listPath);

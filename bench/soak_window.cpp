@@ -8,7 +8,7 @@
 // off (no audio driver), so a roar does not hold the run for seconds.
 #include "FrmMain.h"
 #include "Platform.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "rss.h"
 
 #include <QApplication>

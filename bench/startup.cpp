@@ -13,8 +13,8 @@
 // had mapped when main() began (what the loader brought in) and at its first
 // frame.
 #include "FrmMain.h"
-#include "dice.h"
 #include "first_frame.h"
+#include "rollcontext.h"
 
 #include <QApplication>
 #include <QFont>

@@ -70,7 +70,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
     // window would show.  The loader stops at a Ctrl-Z; past it the check
     // only looks for text, and what the loader never reads cannot fail it.
     try {
-        ReadSurgeFile(path, [&](std::string_view chunk) {
+        ReadEffectListFile(path, [&](std::string_view chunk) {
             const bool more = check.Feed(chunk);
             if (pending) // each finding goes out with the chunk that shows it
                 out.Flush();
@@ -78,7 +78,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
             return more;
         });
     } catch (const EInOutError& e) {
-        if (!check.ReachedEnd()) {
+        if (!check.SawCtrlZ()) {
             out.Flush();
             ReportLoadError(err, path, e);
             if (chosen.Step == TListStep::None)

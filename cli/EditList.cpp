@@ -109,7 +109,7 @@ TUserList MakeUserList(const TListEnvironment& env)
     }
     std::string bytes;
     try {
-        ReadSurgeFile(shipped.Path, [&bytes](std::string_view chunk) {
+        ReadEffectListFile(shipped.Path, [&bytes](std::string_view chunk) {
             bytes += chunk;
             return true;
         });

@@ -47,9 +47,7 @@ void AppendJsonString(QString& out, const std::string& text)
         case u'\n': out += QLatin1String("\\n"); break;
         case u'\r': out += QLatin1String("\\r"); break;
         case u'\t': out += QLatin1String("\\t"); break;
-        default:
-            out += QLatin1String("\\u00");
-            AppendHex(out, c, THexCase::Lower);
+        default: out += QLatin1String("\\u00"); AppendHex(out, c, THexCase::Lower);
         }
     }
     out += QStringView(decoded).mid(run);

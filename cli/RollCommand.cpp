@@ -5,8 +5,8 @@
 #include "ExitStatus.h"
 #include "Formats.h"
 #include "Options.h"
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <variant>
@@ -81,7 +81,7 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
 
     // A missing list leaves the built-in effects, as in the window; a list
     // that is there but cannot be read ends the command.
-    TSurgeList list;
+    TEffectList list;
     const TListChoice chosen = ListPath(options.Effects);
     try {
         LoadSurgeList(list, chosen.Path);

@@ -10,7 +10,7 @@
 //
 // Checks:
 //   - fed in chunks as LoadSurgeList feeds it, the reader gives the same list
-//     as ParseSurgeList on the whole file, and the lines that a plain split
+//     as ParseEffectList on the whole file, and the lines that a plain split
 //     of the file predicts (line ends CR, LF, CR LF; the first Ctrl-Z ends
 //     the file; characters 6 to 260 of each line kept);
 //   - no template is longer than 255 bytes or holds CR, LF or Ctrl-Z, and
@@ -19,9 +19,9 @@
 //     CheckExpansion.
 
 #include "beings.h"
-#include "dice.h"
 #include "effectlist.h"
 #include "letters.h"
+#include "rollcontext.h"
 #include "sheet.h"
 #include "words.h"
 
@@ -158,10 +158,10 @@ std::size_t LineEnds(std::string_view file)
 }
 
 // Feeds the file as LoadSurgeList does, in chunks of the given sizes.
-TSurgeList ReadInChunks(std::string_view file, std::string_view sizes)
+TEffectList ReadInChunks(std::string_view file, std::string_view sizes)
 {
-    TSurgeList list;
-    TSurgeListReader reader(list);
+    TEffectList list;
+    TEffectListReader reader(list);
     const std::size_t endAt = file.find(CtrlZ);
     std::size_t at = 0, turn = 0, sinceProgress = 0;
     bool more = true;
@@ -204,7 +204,7 @@ TSurgeList ReadInChunks(std::string_view file, std::string_view sizes)
 //   - a "%target%" may be left, but only as "%" + an inserted "target" +
 //     "%" from a template such as "%%caster%%": so only in lower case, and
 //     only from a template with a placeholder and at least four "%".
-void CheckExpansion(const TSurgeList& list, std::string_view diceBytes)
+void CheckExpansion(const TEffectList& list, std::string_view diceBytes)
 {
     static const std::string Untouched = "untouched target line";
     SurgeSheet sheet;
@@ -274,14 +274,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(diceBytes.size());
     const std::string_view file = rest;
 
-    const TSurgeList whole = ParseSurgeList(file);
+    const TEffectList whole = ParseEffectList(file);
     Check(ReadInChunks(file, sizes) == whole, "chunked reading differs from reading the whole file");
     Check(whole == SplitLines(file), "the templates are not the lines of the file");
 
     const std::size_t ends = LineEnds(file);
     Check(whole.size() == ends || whole.size() == ends + 1, "more templates than line ends + 1, or fewer than ends");
     for (const std::string& t : whole) {
-        Check(t.size() <= TSurgeListReader::Kept, "a template longer than 255 bytes");
+        Check(t.size() <= TEffectListReader::Kept, "a template longer than 255 bytes");
         Check(t.find_first_of(std::string_view("\r\n\x1a", 3)) == std::string::npos,
               "a template holds CR, LF or Ctrl-Z");
     }

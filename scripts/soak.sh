@@ -15,7 +15,7 @@
 #                        from the first reading to the last
 #
 # Two halves:
-#   core    bench/soak_core: a million surges with a template list, the
+#   core    bench/soak_core: a million surges with an effect list, the
 #           resident set size every 100,000 surges and the growth.
 #   window  ten thousand window commands, offscreen: see window_soak below.
 set -euo pipefail

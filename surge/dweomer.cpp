@@ -13,30 +13,30 @@ void Fixed(SurgeSheet& sheet, const char* target, const char* duration, const ch
     sheet.Effect = effect;
 }
 
-void Halved(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Halved(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, but its functionality is halved.");
 }
 
-void Illusion(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Illusion(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell seems to function, but is really an illusion.");
 }
 
 // The Special line keeps whatever an earlier surge or check left there.
-void Partly(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void Partly(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     sheet.Target = "Normal";
     sheet.Duration = "Normal";
     sheet.Effect = "Spell functions partly, merge with random level " + std::to_string(dice.Roll(6) + 3) + " spell.";
 }
 
-void Functions(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Functions(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "Normal", "Normal", "None", "Spell functions.");
 }
 
-void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     RollTarget(dice, sheet);
     sheet.Duration = "Normal";
@@ -44,7 +44,7 @@ void OtherTarget(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
     sheet.Effect = "Spell functions, but on the above target";
 }
 
-void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&)
+void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TEffectList&)
 {
     RollTarget(dice, sheet);
     sheet.Duration = "See effect";
@@ -52,14 +52,14 @@ void OtherTargetDoubled(TRollContext& dice, SurgeSheet& sheet, const TSurgeList&
     sheet.Effect = "Spell functions, on above target, variables double. (Damage, range, etc)";
 }
 
-void Doubled(TRollContext&, SurgeSheet& sheet, const TSurgeList&)
+void Doubled(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 {
     Fixed(sheet, "See effect", "See effect", "See effect", "Spell functions, variables double. (Damage, range, etc)");
 }
 
 struct TDweomerRow {
     std::int32_t First, Last;
-    void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+    void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 };
 
 constexpr TDweomerRow Outcomes[] = {
@@ -71,7 +71,7 @@ static_assert(table::Covers(Outcomes, 100));
 
 } // namespace
 
-void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     dice.PlayClick();
     table::Lookup(Outcomes, dice.PlatformRandom(100)).Apply(dice, sheet, list);

@@ -229,7 +229,7 @@ static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
 
 } // namespace
 
-void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     std::string& text = dice.Scratch.Effect;
     text.clear();

@@ -12,10 +12,10 @@
 
 // ---- Reading -------------------------------------------------------------
 
-bool TSurgeListReader::Feed(std::string_view bytes)
+bool TEffectListReader::Feed(std::string_view bytes)
 {
     constexpr char CR = 13, LF = 10, CtrlZ = 26;
-    using TEnd = TSurgeLineObserver::TEnd;
+    using TEnd = TEffectLineObserver::TEnd;
     for (const char c : bytes) {
         if (Ended)
             return false;
@@ -51,20 +51,20 @@ bool TSurgeListReader::Feed(std::string_view bytes)
     return !Ended;
 }
 
-void TSurgeListReader::Finish()
+void TEffectListReader::Finish()
 {
     if (AfterCR) {
         AfterCR = false;
-        TellEnd(TSurgeLineObserver::TEnd::CR);
+        TellEnd(TEffectLineObserver::TEnd::CR);
     }
     if (!Ended && InLine) {
         EndLine();
-        TellEnd(TSurgeLineObserver::TEnd::None);
+        TellEnd(TEffectLineObserver::TEnd::None);
     }
     Ended = true;
 }
 
-void TSurgeListReader::EndLine()
+void TEffectListReader::EndLine()
 {
     if (Observer)
         Observer->LineRead(Line, Length);
@@ -74,10 +74,10 @@ void TSurgeListReader::EndLine()
     InLine = false;
 }
 
-TSurgeList ParseSurgeList(std::string_view bytes)
+TEffectList ParseEffectList(std::string_view bytes)
 {
-    TSurgeList list;
-    TSurgeListReader reader(list);
+    TEffectList list;
+    TEffectListReader reader(list);
     reader.Feed(bytes);
     reader.Finish();
     return list;
@@ -164,7 +164,7 @@ void ReadChunks(const std::string& path, Opened opened, Take take)
         if (got == 0)
             return;
         total += static_cast<std::size_t>(got);
-        if (total > MaxSurgeFileBytes)
+        if (total > MaxEffectListBytes)
             Fail(EFBIG);
         if (!take(std::string_view(buffer, static_cast<std::size_t>(got))))
             return;
@@ -173,17 +173,17 @@ void ReadChunks(const std::string& path, Opened opened, Take take)
 
 } // namespace
 
-void LoadSurgeList(TSurgeList& list, const std::string& path)
+void LoadSurgeList(TEffectList& list, const std::string& path)
 {
     // The list is emptied once the file is open; a read error then keeps
     // the templates read before it.
-    TSurgeListReader reader(list);
+    TEffectListReader reader(list);
     ReadChunks(
         path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
     reader.Finish();
 }
 
-void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take)
+void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
     ReadChunks(
         path, [] {}, take);
@@ -273,7 +273,7 @@ TPlaceholders Scan(std::string_view t)
 
 } // namespace
 
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list, std::string& effect)
+void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect)
 {
     effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
     const TPlaceholders found = Scan(effect);

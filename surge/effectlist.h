@@ -24,10 +24,10 @@ std::string IoErrorMessage(int errorCode);
 
 // What a reader can tell about each line besides its template (the list
 // check listens; the loader does not).
-class TSurgeLineObserver {
+class TEffectLineObserver {
 public:
     enum class TEnd { None, CR, LF, CRLF }; // None: the file (or a Ctrl-Z) ended the line
-    virtual ~TSurgeLineObserver() = default;
+    virtual ~TEffectLineObserver() = default;
     // A line has ended: its template, and its length in characters without
     // the line end.
     virtual void LineRead(const std::string& templ, std::size_t length) = 0;
@@ -39,12 +39,13 @@ public:
 // Splits file bytes into templates as they arrive.  A line ends at CR, LF
 // or CR LF; the first Ctrl-Z ends the file; characters 1 to 5 of a line are
 // skipped and 6 to 260 kept.
-class TSurgeListReader {
+class TEffectListReader {
 public:
     static constexpr std::size_t Skipped = 5;
     static constexpr std::size_t Kept = 255;
 
-    explicit TSurgeListReader(TSurgeList& list, TSurgeLineObserver* observer = nullptr) : List(list), Observer(observer)
+    explicit TEffectListReader(TEffectList& list, TEffectLineObserver* observer = nullptr)
+        : List(list), Observer(observer)
     {
     }
 
@@ -55,14 +56,14 @@ public:
 
 private:
     void EndLine();
-    void TellEnd(TSurgeLineObserver::TEnd end)
+    void TellEnd(TEffectLineObserver::TEnd end)
     {
         if (Observer)
             Observer->LineEnded(end);
     }
 
-    TSurgeList& List;
-    TSurgeLineObserver* Observer;
+    TEffectList& List;
+    TEffectLineObserver* Observer;
     std::string Line;
     std::size_t Length = 0; // characters of the current line so far
     bool InLine = false;    // a line has begun
@@ -71,20 +72,20 @@ private:
 };
 
 // Templates from file bytes (for tests and tools).
-TSurgeList ParseSurgeList(std::string_view bytes);
+TEffectList ParseEffectList(std::string_view bytes);
 
 // Replaces the list with the templates of the file (by default "Surges.txt"
 // in the working directory).  Throws EInOutError when the file cannot be
 // opened (the list is left as it was) or read (the list keeps what was read).
-void LoadSurgeList(TSurgeList& list, const std::string& path = "Surges.txt");
+void LoadSurgeList(TEffectList& list, const std::string& path = "Surges.txt");
 
 // Reads the file as LoadSurgeList does, handing `take` one chunk after the
 // other until the file ends or `take` returns false; the same errors.
-void ReadSurgeFile(const std::string& path, const std::function<bool(std::string_view)>& take);
+void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take);
 
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.
-constexpr std::size_t MaxSurgeFileBytes = 64u << 20;
+constexpr std::size_t MaxEffectListBytes = 64u << 20;
 
 // Replaces every match of `placeholder` in `text`, ignoring the case of a to
 // z, left to right, never searching the text it inserted.  The new text is
@@ -94,4 +95,4 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
 // Picks a template at even odds into `effect` (whose memory it reuses) and
 // fills in its placeholders; writes "See effect." into the Target line when
 // it names neither target nor caster.  The list must not be empty.
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list, std::string& effect);
+void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect);

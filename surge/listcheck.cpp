@@ -48,12 +48,12 @@ std::vector<std::string_view> PercentWords(std::string_view t)
     return words;
 }
 
-const char* EndName(TSurgeLineObserver::TEnd end)
+const char* EndName(TEffectLineObserver::TEnd end)
 {
     switch (end) {
-    case TSurgeLineObserver::TEnd::CRLF: return "CR LF";
-    case TSurgeLineObserver::TEnd::LF: return "LF";
-    case TSurgeLineObserver::TEnd::CR: return "CR";
+    case TEffectLineObserver::TEnd::CRLF: return "CR LF";
+    case TEffectLineObserver::TEnd::LF: return "LF";
+    case TEffectLineObserver::TEnd::CR: return "CR";
     default: return "none";
     }
 }
@@ -148,9 +148,9 @@ void TListCheck::LineRead(const std::string& t, std::size_t length)
 {
     const std::size_t lineNo = ++Lines;
     ++TemplateCount;
-    if (length > TSurgeListReader::Skipped + TSurgeListReader::Kept)
+    if (length > TEffectListReader::Skipped + TEffectListReader::Kept)
         Add(lineNo, "line of " + std::to_string(length) + " characters is cut at 260");
-    else if (length <= TSurgeListReader::Skipped)
+    else if (length <= TEffectListReader::Skipped)
         Add(lineNo, "line of " + std::to_string(length) + " characters gives an empty template");
 
     std::vector<std::string_view> seen;
@@ -201,7 +201,7 @@ void TListCheck::LineEnded(TEnd end)
     }
 }
 
-TListReport CheckSurgeList(std::string_view bytes)
+TListReport CheckEffectList(std::string_view bytes)
 {
     TListReport report;
     TListCheck check([&](const TListFinding& finding) { report.Findings.push_back(finding); });

@@ -26,7 +26,7 @@ struct TListFinding {
 // is read, in line order; the same finding past the first few lines is only
 // counted, and reported once at the end.  Its memory does not grow with the
 // file.
-class TListCheck : private TSurgeLineObserver {
+class TListCheck : private TEffectLineObserver {
 public:
     using TReport = std::function<void(const TListFinding&)>;
 
@@ -41,8 +41,8 @@ public:
     // The end of the file: reports the folded findings.
     void Finish();
 
-    // Whether the loader stops reading here (at the Ctrl-Z).
-    bool ReachedEnd() const { return ReaderDone; }
+    // Whether a Ctrl-Z has been read: the loader reads nothing after it.
+    bool SawCtrlZ() const { return ReaderDone; }
     std::size_t Templates() const { return TemplateCount; }
     std::size_t SeeEffect() const { return SeeEffectCount; } // templates that set the Target line to "See effect."
 
@@ -60,8 +60,8 @@ private:
     };
 
     TReport Report;
-    TSurgeList Scratch; // the reader's templates, dropped after each chunk
-    TSurgeListReader Reader;
+    TEffectList Scratch; // the reader's templates, dropped after each chunk
+    TEffectListReader Reader;
     std::unordered_map<std::string, TAlike> Alike; // bounded: see Add
     std::size_t TemplateCount = 0, SeeEffectCount = 0;
     std::size_t Lines = 0; // lines read so far
@@ -82,4 +82,4 @@ struct TListReport {
     std::size_t SeeEffect = 0;
 };
 
-TListReport CheckSurgeList(std::string_view bytes);
+TListReport CheckEffectList(std::string_view bytes);

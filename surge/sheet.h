@@ -14,8 +14,8 @@ struct SurgeSheet {
     friend bool operator==(const SurgeSheet&, const SurgeSheet&) = default;
 };
 
-// The effect templates, in file order.
-using TSurgeList = std::vector<std::string>;
+// The effect list: its templates, in file order.
+using TEffectList = std::vector<std::string>;
 
 // The text that Copy puts on the clipboard: each line behind its label and
 // followed by CR LF, the lines exactly as the sheet holds them.

@@ -1,6 +1,6 @@
 #include "surge.h"
 
-void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list)
+void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     RollTarget(dice, sheet);
     RollDuration(dice, sheet);

@@ -9,7 +9,7 @@
 class TRollContext;
 
 // Target, Duration, Effect, Special, in that order.
-void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 
 // Roll(47): who is struck; the text gets a closing ".".
 void RollTarget(TRollContext& dice, SurgeSheet& sheet);
@@ -23,10 +23,10 @@ void RollTimeSpan(TRollContext& dice, std::string& out);
 // Roll(61): built-in effects 0 to 23, templates from the list for 24 to 60.
 // With an empty list only the built-in effects are drawn, with Roll(24).
 // Outcome 12 and some templates also write the Target line.
-void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 
 // Four independent percentage checks; their items, or "None".
 void RollSpecial(TRollContext& dice, SurgeSheet& sheet);
 
 // The Dweomer check: the click, PlatformRandom(100), then its outcome.
-void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TSurgeList& list);
+void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);

@@ -4,9 +4,9 @@
 // Every call into random/, tables/ and surge/ made by the browser edition is
 // in this file.  The module holds one sheet, one list and one set of dice,
 // like the window.
-#include "dice.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 TRollContext Dice;
 SurgeSheet Sheet;
-TSurgeList List;
+TEffectList List;
 std::string Input;  // bytes the page writes in: an effect list
 std::string Output; // the text last asked for
 TListReport Report; // of the last list checked
@@ -114,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE char* qv_input(std::size_t length)
 EMSCRIPTEN_KEEPALIVE int qv_use_input()
 {
     try {
-        TSurgeList list = ParseSurgeList(Input);
+        TEffectList list = ParseEffectList(Input);
         List.swap(list);
         return static_cast<int>(List.size());
     } catch (const std::exception&) {
@@ -127,7 +127,7 @@ EMSCRIPTEN_KEEPALIVE int qv_use_input()
 EMSCRIPTEN_KEEPALIVE int qv_check_input()
 {
     try {
-        Report = CheckSurgeList(Input);
+        Report = CheckEffectList(Input);
         return static_cast<int>(Report.Findings.size());
     } catch (const std::exception&) {
         Report = {};

@@ -4,7 +4,7 @@
 #include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
-#include "dice.h"
+#include "rollcontext.h"
 #include "scripted_dice.h"
 #include "surge.h"
 
@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(window.Sheet(), SurgeSheet{});
         QCOMPARE(Control<TLabel>(window, "LblTarget")->Caption(), QStringLiteral("None"));
         QCOMPARE(Control<TLabel>(window, "LblSpecial")->Caption(), QStringLiteral("No"));
-        QVERIFY(window.Templates().empty());
+        QVERIFY(window.EffectList().empty());
         QVERIFY(dice.Draws.empty());
     }
 
@@ -398,7 +398,7 @@ private slots:
         TMain window(path);
         QCOMPARE(boxes.Shown.size(), 1);
         QVERIFY2(boxes.Shown.first().endsWith("|" + dir.path() + ": I/O error 21."), qPrintable(boxes.Shown.first()));
-        QVERIFY(window.Templates().empty());
+        QVERIFY(window.EffectList().empty());
         QCOMPARE(window.Sheet(), SurgeSheet{});
     }
 
@@ -412,7 +412,7 @@ private slots:
         file.close();
         TMain window(QFile::encodeName(file.fileName()).toStdString());
         QVERIFY(boxes.Shown.isEmpty());
-        QCOMPARE(window.Templates(), (TSurgeList{"Mine.", "Also mine."}));
+        QCOMPARE(window.EffectList(), (TEffectList{"Mine.", "Also mine."}));
     }
 
     void startUpRollsOneSurgeFromTheList()
@@ -422,7 +422,7 @@ private slots:
         TRecordingDice dice;
         TMain window({}, Scripted(dice));
         QVERIFY(boxes.Shown.isEmpty());
-        QCOMPARE(window.Templates(), (TSurgeList{"One.", "Two."}));
+        QCOMPARE(window.EffectList(), (TEffectList{"One.", "Two."}));
         QCOMPARE(dice.Targets(), 1);
         QCOMPARE(dice.Draws.front(), R(47, 0));
         QCOMPARE(dice.Draws.at(2), R(61, 0)); // the effect roll covers the templates
@@ -434,7 +434,7 @@ private slots:
         TFolder folder("0001 %target% meets %caster%.\r\n0002 Rain.\r\n");
         TRollContext dice;
         dice.PlatformSeed = 987654321u;
-        TSurgeList list{"%target% meets %caster%.", "Rain."};
+        TEffectList list{"%target% meets %caster%.", "Rain."};
         SurgeSheet expected;
         RollSurge(dice, expected, list);
         TMain window({}, [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });

@@ -3,8 +3,8 @@
 #include "Display.h"
 #include "Text.h"
 #include "Version.h"
-#include "dice.h"
 #include "effectlist.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <QCoreApplication>
@@ -321,7 +321,7 @@ TEST(Roll, DweomerRunsTheCheckOnOneSheet)
     const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--dweomer", "--effects", list});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
 
-    TSurgeList templates;
+    TEffectList templates;
     LoadSurgeList(templates, QFile::encodeName(list).toStdString());
     TRollContext dice;
     dice.PlatformSeed = 5;

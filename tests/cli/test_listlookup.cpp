@@ -68,7 +68,7 @@ public:
         case TKind::BrokenLink: fs::create_symlink(path.parent_path() / "gone.txt", path); break;
         case TKind::TooLarge:
             std::ofstream(path, std::ios::binary).close();
-            fs::resize_file(path, MaxSurgeFileBytes + 1);
+            fs::resize_file(path, MaxEffectListBytes + 1);
             break;
         case TKind::Absent: break;
         }
@@ -127,7 +127,7 @@ TEST_P(Lookup, TakesTheFirstPlaceThatHoldsAnything)
 
     bool loaded = true;
     try {
-        TSurgeList list;
+        TEffectList list;
         LoadSurgeList(list, chosen.Path);
     } catch (const EInOutError&) {
         loaded = false;

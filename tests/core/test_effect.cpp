@@ -18,11 +18,11 @@ class EffectLine : public testing::TestWithParam<std::pair<int, EffectCase>> {};
 TEST_P(EffectLine, BuildsItsOutcome)
 {
     const auto& [outcome, c] = GetParam();
-    const TSurgeList noTemplates;
+    const TEffectList emptyList;
     SurgeSheet sheet;
     TScriptedDice dice{R(24, outcome)};
     dice.Add(c.draws);
-    RollEffect(dice, sheet, noTemplates);
+    RollEffect(dice, sheet, emptyList);
     EXPECT_EQ(sheet.Effect, c.expected);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
     EXPECT_EQ(sheet.Target, outcome == 12 ? "The local area" : "None");
@@ -135,7 +135,7 @@ TEST(EffectLine, EachRoarPickRoarsOnceBeforeTheLineIsWritten)
 
 TEST(EffectLine, WithTemplatesTheRollCoversTheListToo)
 {
-    const TSurgeList list{"A template."};
+    const TEffectList list{"A template."};
     SurgeSheet sheet;
     {
         TScriptedDice dice{R(61, 23)};

@@ -16,21 +16,21 @@ using namespace std::string_literals;
 struct LoadCase {
     std::string name;
     std::string bytes;
-    TSurgeList expected;
+    TEffectList expected;
 };
 
 class Loading : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(Loading, SplitsTheFileIntoTemplates)
 {
-    EXPECT_EQ(ParseSurgeList(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(ParseEffectList(GetParam().bytes), GetParam().expected);
 }
 
 TEST_P(Loading, GivesTheSameListWhateverTheChunking)
 {
     const std::string& bytes = GetParam().bytes;
-    TSurgeList list;
-    TSurgeListReader reader(list);
+    TEffectList list;
+    TEffectListReader reader(list);
     for (char c : bytes)
         if (!reader.Feed(std::string_view(&c, 1)))
             break;
@@ -80,7 +80,7 @@ class Expansion : public testing::TestWithParam<ExpandCase> {};
 TEST_P(Expansion, FillsInThePlaceholders)
 {
     const auto& c = GetParam();
-    const TSurgeList list{"0th", c.templ};
+    const TEffectList list{"0th", c.templ};
     SurgeSheet sheet;
     sheet.Target = "Caster.";
     TScriptedDice dice{R(2, 1)};
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
 {
-    const TSurgeList list{"%target% and %caster%"};
+    const TEffectList list{"%target% and %caster%"};
     SurgeSheet sheet;
     std::vector<std::string> effectAtRoar;
     std::string effect;
@@ -197,7 +197,7 @@ protected:
         std::ofstream(Dir / name, std::ios::binary) << bytes;
         return (Dir / name).string();
     }
-    std::string ErrorOf(const std::string& path, TSurgeList& list)
+    std::string ErrorOf(const std::string& path, TEffectList& list)
     {
         try {
             LoadSurgeList(list, path);
@@ -211,9 +211,9 @@ protected:
 
 TEST_F(LoadFromDisk, ReadsAFileAndReplacesTheList)
 {
-    TSurgeList list{"old"};
+    TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(Write("Surges.txt", "0001 One.\r\n0002 Two.\r\n"), list), "");
-    EXPECT_EQ(list, (TSurgeList{"One.", "Two."}));
+    EXPECT_EQ(list, (TEffectList{"One.", "Two."}));
 }
 
 TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
@@ -221,22 +221,22 @@ TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
     Write("Surges.txt", "0001 Here.\r\n");
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(Dir);
-    TSurgeList list;
+    TEffectList list;
     LoadSurgeList(list);
     std::filesystem::current_path(old);
-    EXPECT_EQ(list, TSurgeList{"Here."});
+    EXPECT_EQ(list, TEffectList{"Here."});
 }
 
 TEST_F(LoadFromDisk, MissingFileLeavesTheListAsItWas)
 {
-    TSurgeList list{"kept"};
+    TEffectList list{"kept"};
     EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "File not found");
-    EXPECT_EQ(list, TSurgeList{"kept"});
+    EXPECT_EQ(list, TEffectList{"kept"});
 }
 
 TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
 {
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf((Dir / "nowhere" / "Surges.txt").string(), list), "Invalid filename");
     const std::string file = Write("plain", "x");
     EXPECT_EQ(ErrorOf(file + "/Surges.txt", list), "Invalid filename");
@@ -245,7 +245,7 @@ TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
 TEST_F(LoadFromDisk, FolderNamedSurgesTxtIsAnError)
 {
     std::filesystem::create_directory(Dir / "Surges.txt");
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf((Dir / "Surges.txt").string(), list), "I/O error " + std::to_string(EISDIR));
     EXPECT_TRUE(list.empty());
 }
@@ -256,7 +256,7 @@ TEST_F(LoadFromDisk, UnreadableFileIsDenied)
         GTEST_SKIP() << "root reads every file";
     const std::string path = Write("locked", "0001 x\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf(path, list), "File access denied");
 }
 
@@ -264,14 +264,14 @@ TEST_F(LoadFromDisk, PipeWithoutWriterDoesNotHang)
 {
     const std::string path = (Dir / "fifo").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    TSurgeList list{"old"};
+    TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(path, list), "");
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(LoadFromDisk, EndlessDeviceIsRefusedNotReadForever)
 {
-    TSurgeList list;
+    TEffectList list;
     EXPECT_EQ(ErrorOf("/dev/zero", list), "I/O error " + std::to_string(EFBIG));
     EXPECT_EQ(ErrorOf("/dev/null", list), "");
     EXPECT_TRUE(list.empty());

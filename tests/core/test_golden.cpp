@@ -7,11 +7,11 @@
 
 namespace {
 
-const TSurgeList Templates{"%target% and %caster% swap %objects%.", "The sky turns plaid.", "%caster% hiccups."};
+const TEffectList SampleList{"%target% and %caster% swap %objects%.", "The sky turns plaid.", "%caster% hiccups."};
 
 struct GoldenCase {
     std::uint32_t seed;
-    bool withTemplates;
+    bool withList;
     std::vector<std::string> surges; // CopyText of the first surges, one after another
 };
 
@@ -25,7 +25,7 @@ TEST_P(Golden, SurgesFromASeed)
     SurgeSheet sheet;
     std::vector<std::string> got;
     for (std::size_t i = 0; i < c.surges.size(); ++i) {
-        RollSurge(dice, sheet, c.withTemplates ? Templates : TSurgeList{});
+        RollSurge(dice, sheet, c.withList ? SampleList : TEffectList{});
         got.push_back(CopyText(sheet));
     }
     EXPECT_EQ(got, c.surges);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\r\n"
             "Effect: The sky turns plaid.\r\n"
         }}),
-    [](const auto& info) { return "seed" + std::to_string(info.param.seed) + (info.param.withTemplates ? "_templates" : "_builtin"); });
+    [](const auto& info) { return "seed" + std::to_string(info.param.seed) + (info.param.withList ? "_list" : "_builtin"); });
 // clang-format on
 
 // What a context rolls, and how often it roars.
@@ -161,7 +161,7 @@ TEST(Golden, ContextsRolledInTurnDoNotMeet)
         dice.PlayRoar = [&] { ++run.roars; };
         SurgeSheet sheet;
         for (int i = 0; i < Surges; ++i) {
-            RollSurge(dice, sheet, Templates);
+            RollSurge(dice, sheet, SampleList);
             run.surges.push_back(CopyText(sheet));
         }
         return run;
@@ -174,8 +174,8 @@ TEST(Golden, ContextsRolledInTurnDoNotMeet)
     second.PlayRoar = [&] { ++two.roars; };
     SurgeSheet a, b;
     for (int i = 0; i < Surges; ++i) {
-        RollSurge(first, a, Templates);
-        RollSurge(second, b, Templates);
+        RollSurge(first, a, SampleList);
+        RollSurge(second, b, SampleList);
         one.surges.push_back(CopyText(a));
         two.surges.push_back(CopyText(b));
     }

@@ -28,7 +28,7 @@ std::vector<std::pair<std::size_t, std::string>> Matched(const CheckCase& c, con
 TEST_P(ListCheck, ReportsWhatTheLoaderWillDo)
 {
     const auto& c = GetParam();
-    const TListReport report = CheckSurgeList(c.bytes);
+    const TListReport report = CheckEffectList(c.bytes);
     EXPECT_EQ(Matched(c, report.Findings), c.findings);
     EXPECT_EQ(report.Templates, c.templates);
     EXPECT_EQ(report.SeeEffect, c.seeEffect);
@@ -116,7 +116,7 @@ TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
     for (int i = 0; i < 50; ++i)
         bytes += "0001 %a%%a%%a% %caster%\r\n";
     bytes += "0051 " + std::string(300, 'x') + "\r\n0052 %a%\r\n";
-    const TListReport report = CheckSurgeList(bytes);
+    const TListReport report = CheckEffectList(bytes);
     ASSERT_EQ(report.Findings.size(), TListCheck::ShownAlike + 2);
     for (std::size_t i = 0; i < TListCheck::ShownAlike; ++i) {
         EXPECT_EQ(report.Findings[i].Line, i + 1);

@@ -4,9 +4,9 @@
 
 #include "sheet.h"
 
-inline const TSurgeList& SampleTemplates()
+inline const TEffectList& SampleEffectList()
 {
-    static const TSurgeList list = {
+    static const TEffectList list = {
         "The %target% is wrapped in a cloak of slowly falling snow.",
         "Every %objects% within reach of the %caster% hums a tune.",
         "The %TARGET% and the %caster% swap voices until dawn.",
