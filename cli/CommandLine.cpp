@@ -4,7 +4,34 @@
 #include "Formats.h"
 #include "Version.h"
 
+#include <exception>
 #include <new>
+#include <string>
+
+namespace {
+
+// What ended a command early: the message for stderr and the exit status.
+struct TFailure {
+    std::string Message;
+    int Status;
+};
+
+TFailure Failure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EWriteError& e) {
+        return {std::string("write error: ") + e.what(), exitstatus::WriteFailed};
+    } catch (const std::bad_alloc&) {
+        return {"out of memory", exitstatus::OutOfMemory};
+    } catch (const std::exception& e) {
+        return {e.what(), exitstatus::Failed};
+    } catch (...) {
+        return {"unknown error", exitstatus::Failed};
+    }
+}
+
+} // namespace
 
 int TCommandLine::Run(const TLaunch& launch)
 {
@@ -13,28 +40,15 @@ int TCommandLine::Run(const TLaunch& launch)
         Out.Flush();
         Err.Flush();
         return status;
-    } catch (const EWriteError& e) {
+    } catch (...) {
+        const TFailure failure = Failure(std::current_exception());
         try {
-            Err << "quillovar: write error: " << e.what() << "\n";
+            Err << "quillovar: " << failure.Message << "\n";
             Err.Flush();
         } catch (...) {
             // stderr is lost as well: the status tells
         }
-        return exitstatus::WriteFailed;
-    } catch (const std::bad_alloc&) {
-        try {
-            Err << "quillovar: out of memory\n";
-            Err.Flush();
-        } catch (...) {
-        }
-        return exitstatus::Usage;
-    } catch (const std::exception& e) {
-        try {
-            Err << "quillovar: " << e.what() << "\n";
-            Err.Flush();
-        } catch (...) {
-        }
-        return exitstatus::Usage;
+        return failure.Status;
     }
 }
 

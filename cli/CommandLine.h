@@ -9,9 +9,9 @@ class TCommandLine {
 public:
     TCommandLine(TOutput& out, TOutput& err) : Out(out), Err(err) {}
 
-    // Does what ParseLaunch found; the exit status.  Throws nothing: a failed
-    // write ends it with status 1, any other error (out of memory) with
-    // status 2.
+    // Does what ParseLaunch found; the exit status.  Throws nothing: an
+    // error ends it with a message on `err` and the status of its kind
+    // (ExitStatus.h).
     int Run(const TLaunch& launch);
 
 private:

@@ -88,7 +88,7 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     } catch (const EInOutError& e) {
         ReportLoadError(err, chosen.Path, e);
         if (chosen.Step != TListStep::None)
-            return exitstatus::Usage;
+            return exitstatus::ListUnreadable;
     }
     err.Flush();
 
