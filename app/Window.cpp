@@ -55,10 +55,10 @@ int RunWindow(int argc, char** argv, const TLaunch& launch)
 
     int status;
     {
-        // The list found by the same search as roll and check; none at all
-        // leaves the window its plain "File not found".
+        // The list found by the same search as roll and check.
         const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
-        TMain window(list.Step == TListStep::None ? std::string() : list.Path, [&](TRollContext& dice) {
+        const std::optional<std::string> found = list.Step == TListStep::None ? std::nullopt : std::optional(list.Path);
+        TMain window(found, [&](TRollContext& dice) {
             if (launch.Seed)
                 dice.PlatformSeed = *launch.Seed;
             else

@@ -85,6 +85,5 @@ TListChoice ListPath(const std::optional<std::string>& named)
 
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e)
 {
-    err << Utf8(Program) << ": " << path << ": " << Utf8(platform::BoxMessage(QString::fromLocal8Bit(e.what())))
-        << "\n";
+    err << Utf8(Program) << ": " << platform::BoxMessage(ListLoadError(path, e)) << "\n";
 }
