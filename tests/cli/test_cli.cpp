@@ -45,7 +45,7 @@ TResult InvokeBytes(std::vector<std::string> args, bool terminal = false)
     TOutput out([&](std::string_view b) { result.outBytes += b; }, terminal);
     TOutput err([&](std::string_view b) { result.errBytes += b; });
     args.insert(args.begin(), "quillovar");
-    result.launch = TCommandLine::Parse(args);
+    result.launch = ParseLaunch(args);
     if (!result.launch.OpenWindow())
         result.status = TCommandLine(out, err).Run(result.launch);
     result.out = QString::fromUtf8(result.outBytes);
@@ -404,7 +404,7 @@ TEST(Output, AFailedWriteEndsTheCommand)
             bytes.push_back(arg.toStdString());
         std::string errors;
         TOutput out(full), err([&](std::string_view b) { errors += b; });
-        const int status = TCommandLine(out, err).Run(TCommandLine::Parse(bytes));
+        const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
         EXPECT_EQ(status, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
     }
@@ -421,7 +421,7 @@ TEST(Output, AClosedPipeEndsARollAtOnce)
     });
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
-    const int status = TCommandLine(out, err).Run(TCommandLine::Parse(
+    const int status = TCommandLine(out, err).Run(ParseLaunch(
         {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
@@ -434,8 +434,7 @@ TEST(Output, NoExceptionEscapesACommand)
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
     TCommandLine line(out, err);
-    EXPECT_EQ(
-        line.Run(TCommandLine::Parse({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
+    EXPECT_EQ(line.Run(ParseLaunch({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
     EXPECT_EQ(errors, "quillovar: out of memory\n");
 }
 
