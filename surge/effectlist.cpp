@@ -183,6 +183,24 @@ void LoadSurgeList(TEffectList& list, const std::string& path)
     reader.Finish();
 }
 
+void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint)
+{
+    TEffectListReader reader(list);
+    TListFingerprint print;
+    ReadChunks(
+        path,
+        [&] {
+            list.clear();
+            fingerprint = print.Value();
+        },
+        [&](std::string_view chunk) {
+            print.Add(chunk);
+            fingerprint = print.Value();
+            return reader.Feed(chunk);
+        });
+    reader.Finish();
+}
+
 void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
     ReadChunks(

@@ -1,6 +1,7 @@
 // The effect list: templates read from "Surges.txt", and their expansion.
 #pragma once
 
+#include "reference.h"
 #include "sheet.h"
 
 #include <cstddef>
@@ -78,6 +79,10 @@ TEffectList ParseEffectList(std::string_view bytes);
 // in the working directory).  Throws EInOutError when the file cannot be
 // opened (the list is left as it was) or read (the list keeps what was read).
 void LoadSurgeList(TEffectList& list, const std::string& path = "Surges.txt");
+// The same, and the fingerprint of the bytes read, taken in the same pass so
+// that it names exactly the list loaded.  Left as it was when the file
+// cannot be opened.
+void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint);
 
 // Reads the file as LoadSurgeList does, handing `take` one chunk after the
 // other until the file ends or `take` returns false; the same errors.

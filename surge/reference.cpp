@@ -55,7 +55,7 @@ std::string TooMany()
 constexpr std::uint32_t FnvBasis = 2166136261u;
 constexpr std::uint32_t FnvPrime = 16777619u;
 
-std::uint32_t Fnv1a(std::uint32_t hash, std::string_view bytes)
+constexpr std::uint32_t Fnv1a(std::uint32_t hash, std::string_view bytes)
 {
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
@@ -152,10 +152,25 @@ std::string FormatReference(const TReference& reference)
     return out;
 }
 
+void TListFingerprint::Add(std::string_view bytes)
+{
+    if (Ended)
+        return;
+    if (const std::size_t end = bytes.find('\x1A'); end != std::string_view::npos) {
+        bytes = bytes.substr(0, end + 1);
+        Ended = true;
+    }
+    Hash = Fnv1a(Hash, bytes);
+}
+
 TFingerprint ListFingerprint(std::string_view fileBytes)
 {
-    return Fnv1a(Fnv1a(FnvBasis, "L"), fileBytes);
+    TListFingerprint print;
+    print.Add(fileBytes);
+    return print.Value();
 }
+
+static_assert(Fnv1a(FnvBasis, "L") == 0xc90bfeabu, "the start of TListFingerprint");
 
 TFingerprint NoListFingerprint()
 {

@@ -47,8 +47,20 @@ TReferenceParse ParseReference(std::string_view text);
 // into one run, a count only where it is more than one.
 std::string FormatReference(const TReference& reference);
 
-// FNV-1a over the file's bytes, behind a mark that keeps every list, the
-// empty one too, apart from the run without a list.
+// FNV-1a over the bytes of the list file that the loader reads (up to and
+// with the first Ctrl-Z, which ends the list), behind a mark that keeps
+// every list, the empty one too, apart from the run without a list.
+class TListFingerprint {
+public:
+    // Takes the next bytes of the file; bytes after a Ctrl-Z are left out.
+    void Add(std::string_view bytes);
+    TFingerprint Value() const { return Hash; }
+
+private:
+    TFingerprint Hash = 0xc90bfeabu; // FNV-1a of the mark "L" alone
+    bool Ended = false;              // a Ctrl-Z was taken
+};
+
 TFingerprint ListFingerprint(std::string_view fileBytes);
 TFingerprint NoListFingerprint();
 

@@ -104,6 +104,19 @@ TEST(Fingerprint, IsFnv1aOfTheFileBehindAMark)
     EXPECT_NE(ListFingerprint("ab"), ListFingerprint("ba"));
 }
 
+// The loader reads nothing past the first Ctrl-Z, and neither does the
+// fingerprint; pieces of any size give the fingerprint of the whole.
+TEST(Fingerprint, CoversTheBytesTheLoaderReads)
+{
+    const std::string list = "00001 One.\r\n00002 Two.\r\n";
+    EXPECT_EQ(ListFingerprint(list + "\x1A"), ListFingerprint(list + "\x1A" + "00003 Never read.\r\n"));
+    EXPECT_NE(ListFingerprint(list + "\x1A"), ListFingerprint(list));
+    TListFingerprint pieces;
+    for (const char c : list + "\x1A" + "after")
+        pieces.Add(std::string_view(&c, 1));
+    EXPECT_EQ(pieces.Value(), ListFingerprint(list + "\x1A"));
+}
+
 TEST(Fingerprint, IsEightLowerCaseHexDigits)
 {
     EXPECT_EQ(FormatFingerprint(0x1F0C33AAu), "1f0c33aa");
