@@ -36,7 +36,7 @@ void RollOneByOne(benchmark::State& state)
         dice.PlatformSeed = run.Seed;
         SurgeSheet sheet;
         for (const char c : run.Commands)
-            RunCommand(static_cast<TCommand>(c), dice, sheet, SampleEffectList());
+            RunCommand(static_cast<TRunCommand>(c), dice, sheet, SampleEffectList());
         benchmark::DoNotOptimize(sheet);
     }
     state.SetItemsProcessed(state.iterations() * Commands);
@@ -66,7 +66,7 @@ void KeepHistory(benchmark::State& state)
         dice.PlatformSeed = run.Seed;
         TSessionHistory history(run.Seed, NoListFingerprint());
         for (const char c : run.Commands)
-            history.Run(static_cast<TCommand>(c), dice, SampleEffectList());
+            history.Run(static_cast<TRunCommand>(c), dice, SampleEffectList());
         held = BytesInUse() - before;
         benchmark::DoNotOptimize(history);
     }

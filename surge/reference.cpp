@@ -11,13 +11,13 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::optional<TCommand> CommandOf(char c)
+std::optional<TRunCommand> CommandOf(char c)
 {
     switch (c) {
     case 's':
-    case 'S': return TCommand::Surge;
+    case 'S': return TRunCommand::Surge;
     case 'd':
-    case 'D': return TCommand::Dweomer;
+    case 'D': return TRunCommand::Dweomer;
     default: return std::nullopt;
     }
 }
@@ -110,7 +110,7 @@ TReferenceParse ParseReference(std::string_view text)
             if (i == runs.size())
                 return Refuse("the count " + std::to_string(count) + " at the end has no command letter after it");
         }
-        const std::optional<TCommand> command = CommandOf(runs[i]);
+        const std::optional<TRunCommand> command = CommandOf(runs[i]);
         if (!command)
             return Refuse("unknown command " + Shown(runs[i]) + ": the commands are s (surge) and d (Dweomer)");
         if (reference.Commands.size() + count > MaxReferenceCommands)

@@ -19,7 +19,7 @@
 #include <string_view>
 
 // The commands of a run: one letter a command, 's' or 'd'.
-enum class TCommand : char { Surge = 's', Dweomer = 'd' };
+enum class TRunCommand : char { Surge = 's', Dweomer = 'd' };
 
 // The most commands one reference may hold, counted over all its runs.
 inline constexpr std::size_t MaxReferenceCommands = 1'000'000;
@@ -30,7 +30,7 @@ using TFingerprint = std::uint32_t;
 
 struct TReference {
     std::uint32_t Seed = 0;
-    std::string Commands; // one TCommand letter a command, in order
+    std::string Commands; // one TRunCommand letter a command, in order
     std::optional<TFingerprint> Fingerprint;
 
     friend bool operator==(const TReference&, const TReference&) = default;

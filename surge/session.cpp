@@ -25,7 +25,7 @@ TRollContext Silent(const TRollContext& dice)
 
 const char* DescribeMaker(const TMaker& maker)
 {
-    if (maker.Command == TCommand::Surge)
+    if (maker.Command == TRunCommand::Surge)
         return "Surge";
     switch (maker.Outcome) {
     case TDweomerOutcome::Surge: return "Dweomer: surge";
@@ -40,12 +40,12 @@ const char* DescribeMaker(const TMaker& maker)
     return "Dweomer";
 }
 
-TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
+TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
-    if (command == TCommand::Dweomer)
-        return {TCommand::Dweomer, DweomerCheck(dice, sheet, list)};
+    if (command == TRunCommand::Dweomer)
+        return {TRunCommand::Dweomer, DweomerCheck(dice, sheet, list)};
     RollSurge(dice, sheet, list);
-    return {TCommand::Surge, TDweomerOutcome::Surge};
+    return {TRunCommand::Surge, TDweomerOutcome::Surge};
 }
 
 void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
@@ -54,7 +54,7 @@ void Replay(const TReference& reference, TRollContext& dice, const TEffectList& 
     Reseed(dice, reference.Seed);
     SurgeSheet built;
     for (const char letter : reference.Commands) {
-        const TMaker maker = RunCommand(static_cast<TCommand>(letter), dice, built, list);
+        const TMaker maker = RunCommand(static_cast<TRunCommand>(letter), dice, built, list);
         sheet(built, maker);
     }
 }
@@ -69,7 +69,7 @@ std::optional<std::string> ListMismatch(const TReference& reference, TFingerprin
 
 TSessionHistory::TSessionHistory(std::uint32_t seed, TFingerprint list) : RunSeed(seed), ListPrint(list) {}
 
-std::size_t TSessionHistory::Run(TCommand command, TRollContext& dice, const TEffectList& list)
+std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const TEffectList& list)
 {
     if (Commands.size() % Spacing == 0)
         Kept.push_back({Silent(dice), LastSheet});
@@ -85,7 +85,7 @@ SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TM
     SurgeSheet sheet = from.Sheet;
     TMaker made;
     for (std::size_t i = index / Spacing * Spacing; i <= index; ++i)
-        made = RunCommand(static_cast<TCommand>(Commands[i]), dice, sheet, list);
+        made = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list);
     if (maker)
         *maker = made;
     return sheet;

@@ -17,7 +17,7 @@
 
 // What made a sheet: a surge, or a Dweomer check and its outcome.
 struct TMaker {
-    TCommand Command = TCommand::Surge;
+    TRunCommand Command = TRunCommand::Surge;
     TDweomerOutcome Outcome = TDweomerOutcome::Surge; // for a Dweomer check
 
     friend bool operator==(const TMaker&, const TMaker&) = default;
@@ -27,7 +27,7 @@ struct TMaker {
 const char* DescribeMaker(const TMaker& maker);
 
 // Runs one command on the sheet: RollSurge, or the Dweomer check.
-TMaker RunCommand(TCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 
 // The reference's commands from its seed, each sheet handed to `sheet` as it
 // is made.  The context's generators are reseeded from the reference; its
@@ -51,7 +51,7 @@ public:
 
     // Runs the next command on the last sheet with the run's own context, as
     // the live window does, and keeps it.  Returns the index of the new sheet.
-    std::size_t Run(TCommand command, TRollContext& dice, const TEffectList& list);
+    std::size_t Run(TRunCommand command, TRollContext& dice, const TEffectList& list);
 
     std::size_t Size() const { return Commands.size(); }
     std::uint32_t Seed() const { return RunSeed; }

@@ -22,9 +22,9 @@ struct TRun {
     {
         dice.PlatformSeed = 42;
         for (std::size_t i = 0; i < commands; ++i)
-            Add(i % 3 == 2 ? TCommand::Dweomer : TCommand::Surge);
+            Add(i % 3 == 2 ? TRunCommand::Dweomer : TRunCommand::Surge);
     }
-    void Add(TCommand command)
+    void Add(TRunCommand command)
     {
         history.Run(command, dice, Templates);
         sheets.push_back(history.Last());
@@ -142,7 +142,7 @@ private slots:
     {
         TRun run(3);
         THistoryWindow window(run.history, Templates);
-        run.Add(TCommand::Dweomer);
+        run.Add(TRunCommand::Dweomer);
         window.Model().SheetAdded();
         QCOMPARE(window.Model().rowCount(), 4);
         QVERIFY(RowText(window, 0).startsWith(QStringLiteral("Sheet 4: Dweomer")));

@@ -33,7 +33,7 @@ LiveRun RunLive(TSessionHistory& history, TRollContext& dice, const std::string&
     dice.PlayClick = [&run] { ++run.cues; };
     dice.PlayRoar = [&run] { ++run.cues; };
     for (const char c : commands) {
-        history.Run(static_cast<TCommand>(c), dice, list);
+        history.Run(static_cast<TRunCommand>(c), dice, list);
         run.sheets.push_back(history.Last());
         run.makers.push_back(history.LastMaker());
     }
@@ -55,7 +55,7 @@ TEST(SessionHistory, MakesEverySheetAgainExactlyAndSilently)
         TMaker maker;
         EXPECT_EQ(history.Sheet(i, Templates, &maker), live.sheets[i]) << "sheet " << i;
         EXPECT_EQ(maker, live.makers[i]) << "sheet " << i;
-        EXPECT_EQ(maker.Command, static_cast<TCommand>(commands[i]));
+        EXPECT_EQ(maker.Command, static_cast<TRunCommand>(commands[i]));
     }
     EXPECT_EQ(live.cues, cuesAfterTheRun) << "a sheet made again sounded a cue";
 }
@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Maker, NamesWhatMadeTheSheet)
 {
-    EXPECT_STREQ(DescribeMaker({TCommand::Surge, TDweomerOutcome::Surge}), "Surge");
-    EXPECT_STREQ(DescribeMaker({TCommand::Dweomer, TDweomerOutcome::Surge}), "Dweomer: surge");
-    EXPECT_STREQ(DescribeMaker({TCommand::Dweomer, TDweomerOutcome::Normal}), "Dweomer: the spell works normally");
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Surge, TDweomerOutcome::Surge}), "Surge");
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Dweomer, TDweomerOutcome::Surge}), "Dweomer: surge");
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Dweomer, TDweomerOutcome::Normal}), "Dweomer: the spell works normally");
 }
 
 } // namespace
