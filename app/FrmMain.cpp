@@ -153,7 +153,7 @@ void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
     if (!ListPath)
-        throw EInOutError(ENOENT, IoErrorMessage(ENOENT));
+        throw EInOutError(ENOENT);
     // The list may come from one of several places: say which one failed.
     try {
         LoadSurgeList(SurgeList, *ListPath);

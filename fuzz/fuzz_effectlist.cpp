@@ -19,6 +19,7 @@
 //     CheckExpansion.
 
 #include "effectlist.h"
+#include "expansion.h"
 #include "letters.h"
 #include "picks.h"
 #include "rollcontext.h"

@@ -1,6 +1,6 @@
 #include "surge.h"
 
-#include "effectlist.h"
+#include "expansion.h"
 #include "picks.h"
 #include "rollcontext.h"
 #include "table.h"

@@ -55,6 +55,23 @@ const SurgeSheet OtherDoubled{"Spell target.", "See effect", "See effect",
 const SurgeSheet Doubled{"See effect", "See effect", "See effect",
                          "Spell functions, variables double. (Damage, range, etc)"};
 
+// What a case's sheet shows, for its name.
+std::string OutcomeName(const SurgeSheet& after)
+{
+    const std::pair<const SurgeSheet*, const char*> names[] = {{&Surged, "surges"},
+                                                               {&Halved, "halved"},
+                                                               {&Illusion, "illusion"},
+                                                               {&Functions, "functions"},
+                                                               {&OtherTarget, "other_target"},
+                                                               {&OtherDoubled, "other_target_doubled"},
+                                                               {&Doubled, "doubled"}};
+    for (const auto& [sheet, name] : names)
+        if (*sheet == after)
+            return name;
+    const std::size_t level = after.Effect.find("level ");
+    return level == std::string::npos ? "unknown" : "partly_level_" + after.Effect.substr(level + 6, 1);
+}
+
 using O = TDweomerOutcome;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
@@ -80,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
     DweomerCase{95, {R(47, 15)}, OtherDoubled, O::AboveTargetDoubled},
     DweomerCase{96, {}, Doubled, O::Doubled},
     DweomerCase{99, {}, Doubled, O::Doubled}),
-                         [](const auto& info) { return "r" + std::to_string(info.param.r); });
+                         [](const auto& info) { return "r" + std::to_string(info.param.r) + "_" + OutcomeName(info.param.after); });
 // clang-format on
 
 // Records the cues of the dice in the order they sound, with the draws taken
