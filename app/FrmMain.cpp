@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "Accessibility.h"
+#include "ListLookup.h"
 #include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
@@ -12,6 +13,8 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QScreen>
+
+#include <cerrno>
 
 TMain* Main = nullptr;
 
@@ -55,8 +58,8 @@ TLabel::TLook Value()
 
 } // namespace
 
-TMain::TMain(const std::string& effectsPath, const std::function<void(TRollContext&)>& prepareDice)
-    : QWidget(nullptr), EffectsPath(effectsPath)
+TMain::TMain(const std::optional<std::string>& listPath, const std::function<void(TRollContext&)>& prepareDice)
+    : QWidget(nullptr), ListPath(listPath)
 {
     InitResources();
     setObjectName(QStringLiteral("Main"));
@@ -149,15 +152,13 @@ TMain::~TMain()
 void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
-    if (EffectsPath.empty()) {
-        LoadSurgeList(SurgeList);
-    } else {
-        // The list may come from one of several places: say which one failed.
-        try {
-            LoadSurgeList(SurgeList, EffectsPath);
-        } catch (const EInOutError& e) {
-            throw EInOutError(e.ErrorCode, EffectsPath + ": " + e.what());
-        }
+    if (!ListPath)
+        throw EInOutError(ENOENT);
+    // The list may come from one of several places: say which one failed.
+    try {
+        LoadSurgeList(SurgeList, *ListPath);
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
     }
     // No control takes the focus: the window gets the key presses.
     setFocus(Qt::OtherFocusReason);

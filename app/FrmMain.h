@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class TMain;
@@ -19,13 +20,13 @@ void Describe(TMain& window);
 class TMain : public QWidget {
     Q_OBJECT
 public:
-    // Builds every control, then runs FormCreate.  With `effectsPath` empty
-    // the effect list is "Surges.txt" in the working directory; a path given
-    // (bytes, as the system names the file) is named in its load error.  When
-    // given, `prepareDice` sets up the window's dice before FormCreate rolls
-    // the first surge (the program seeds them there); otherwise they start as
-    // a fresh context, PlatformSeed 0.
-    explicit TMain(const std::string& effectsPath = std::string(),
+    // Builds every control, then runs FormCreate, which loads the effect
+    // list from `listPath` (bytes, as the system names the file; named in
+    // its load error) or, with none found, fails as a missing list does.
+    // When given, `prepareDice` sets up the window's dice before FormCreate
+    // rolls the first surge (the program seeds them there); otherwise they
+    // start as a fresh context, PlatformSeed 0.
+    explicit TMain(const std::optional<std::string>& listPath,
                    const std::function<void(TRollContext&)>& prepareDice = {});
     ~TMain() override;
 
@@ -92,7 +93,7 @@ private:
     void ShowSheet();
 
     SurgeSheet SheetOnShow;
-    std::string EffectsPath;
+    std::optional<std::string> ListPath;
 };
 
 // The one main window, set before its FormCreate runs.

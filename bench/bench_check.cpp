@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         bytes += b.size();
     });
     TOutput err(STDERR_FILENO);
-    const int status = TCommandLine(out, err).Run(TCommandLine::Parse({"quillovar", "check", path}));
+    const int status = TCommandLine(out, err).Run(ParseLaunch({"quillovar", "check", path}));
     const auto end = Clock::now();
     std::remove(path.c_str());
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args{"quillovar",           "roll",   "--seed",    "1",    "--count",
                                         std::to_string(count), "--json", "--effects", effects};
     const double command = Seconds([&] {
-        if (TCommandLine(out, err).Run(TCommandLine::Parse(args)) != 0)
+        if (TCommandLine(out, err).Run(ParseLaunch(args)) != 0)
             std::exit(1);
     });
 

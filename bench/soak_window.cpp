@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::SetErrorBoxHook(
         [](const QString&, const QString& text) { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); });
-    TMain window(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
+    TMain window(std::string("Surges.txt"), [](TRollContext& dice) { dice.PlatformSeed = 2024; });
     window.show();
     QApplication::processEvents();
 

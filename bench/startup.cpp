@@ -40,7 +40,7 @@ int Child(char** argv)
     QApplication app(one, argv);
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
     // Seed 4: a first surge without a roar.
-    TMain window(std::string(), [](TRollContext& dice) { dice.PlatformSeed = 4; });
+    TMain window(std::string("Surges.txt"), [](TRollContext& dice) { dice.PlatformSeed = 4; });
     window.installEventFilter(&firstFrame);
     window.show();
     return app.exec();

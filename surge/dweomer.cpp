@@ -59,20 +59,34 @@ void Doubled(TRollContext&, SurgeSheet& sheet, const TEffectList&)
 
 struct TDweomerRow {
     std::int32_t First, Last;
+    TDweomerOutcome Outcome;
     void (*Apply)(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 };
 
+using O = TDweomerOutcome;
+// clang-format off
 constexpr TDweomerRow Outcomes[] = {
-    {0, 0, RollSurge}, {1, 3, Halved},      {4, 9, RollSurge},     {10, 13, Illusion},  {14, 49, RollSurge},
-    {50, 55, Partly},  {56, 65, Functions}, {66, 75, OtherTarget}, {76, 90, RollSurge}, {91, 95, OtherTargetDoubled},
-    {96, 99, Doubled},
+    {0, 0, O::Surge, RollSurge},
+    {1, 3, O::Halved, Halved},
+    {4, 9, O::Surge, RollSurge},
+    {10, 13, O::Illusion, Illusion},
+    {14, 49, O::Surge, RollSurge},
+    {50, 55, O::Partly, Partly},
+    {56, 65, O::Normal, Functions},
+    {66, 75, O::AboveTarget, OtherTarget},
+    {76, 90, O::Surge, RollSurge},
+    {91, 95, O::AboveTargetDoubled, OtherTargetDoubled},
+    {96, 99, O::Doubled, Doubled},
 };
+// clang-format on
 static_assert(table::Covers(Outcomes, 100));
 
 } // namespace
 
-void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
+TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
 {
     dice.PlayClick();
-    table::Lookup(Outcomes, dice.PlatformRandom(100)).Apply(dice, sheet, list);
+    const TDweomerRow& row = table::Lookup(Outcomes, dice.PlatformRandom(100));
+    row.Apply(dice, sheet, list);
+    return row.Outcome;
 }

@@ -97,7 +97,7 @@ std::string IoErrorMessage(int errorCode)
 
 [[noreturn]] void Fail(int errorCode)
 {
-    throw EInOutError(errorCode, IoErrorMessage(errorCode));
+    throw EInOutError(errorCode);
 }
 
 // A missing file whose folder is missing too is an invalid name, not a
@@ -137,6 +137,8 @@ public:
 
 } // namespace
 
+EInOutError::EInOutError(int errorCode) : EInOutError(errorCode, IoErrorMessage(errorCode)) {}
+
 namespace {
 
 // Opens the file (then calls `opened`) and reads it through `take`, chunk by
@@ -175,6 +177,24 @@ void LoadSurgeList(TEffectList& list, const std::string& path)
     TEffectListReader reader(list);
     ReadChunks(
         path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
+    reader.Finish();
+}
+
+void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint)
+{
+    TEffectListReader reader(list);
+    TListFingerprint print;
+    ReadChunks(
+        path,
+        [&] {
+            list.clear();
+            fingerprint = print.Value();
+        },
+        [&](std::string_view chunk) {
+            print.Add(chunk);
+            fingerprint = print.Value();
+            return reader.Feed(chunk);
+        });
     reader.Finish();
 }
 

@@ -1,6 +1,7 @@
 // Reading the effect list: templates from the lines of "Surges.txt".
 #pragma once
 
+#include "reference.h"
 #include "sheet.h"
 
 #include <cstddef>
@@ -13,6 +14,9 @@
 class EInOutError : public std::runtime_error {
 public:
     EInOutError(int errorCode, const std::string& message) : std::runtime_error(message), ErrorCode(errorCode) {}
+    // Worded for the system error number: "File not found", "Invalid
+    // filename", "Too many open files", "File access denied", "I/O error %d".
+    explicit EInOutError(int errorCode);
     int ErrorCode;
 };
 
@@ -72,6 +76,10 @@ TEffectList ParseEffectList(std::string_view bytes);
 // in the working directory).  Throws EInOutError when the file cannot be
 // opened (the list is left as it was) or read (the list keeps what was read).
 void LoadSurgeList(TEffectList& list, const std::string& path = "Surges.txt");
+// The same, and the fingerprint of the bytes read, taken in the same pass so
+// that it names exactly the list loaded.  Left as it was when the file
+// cannot be opened.
+void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint);
 
 // Reads the file as LoadSurgeList does, handing `take` one chunk after the
 // other until the file ends or `take` returns false; the same errors.

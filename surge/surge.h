@@ -4,6 +4,7 @@
 
 #include "sheet.h"
 
+#include <cstdint>
 #include <string>
 
 class TRollContext;
@@ -28,5 +29,17 @@ void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 // Four independent percentage checks; their items, or "None".
 void RollSpecial(TRollContext& dice, SurgeSheet& sheet);
 
+// What the Dweomer check made of the spell, by its band of PlatformRandom(100).
+enum class TDweomerOutcome : std::uint8_t {
+    Surge,              // 0, 4 to 9, 14 to 49, 76 to 90: a full surge
+    Normal,             // 56 to 65
+    Halved,             // 1 to 3
+    Illusion,           // 10 to 13
+    Partly,             // 50 to 55
+    AboveTarget,        // 66 to 75: a fresh Target line
+    Doubled,            // 96 to 99
+    AboveTargetDoubled, // 91 to 95: a fresh Target line
+};
+
 // The Dweomer check: the click, PlatformRandom(100), then its outcome.
-void DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);

@@ -12,9 +12,11 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,6 +27,12 @@ TEffectList List;
 std::string Input;  // bytes the page writes in: an effect list
 std::string Output; // the text last asked for
 TListReport Report; // of the last list checked
+// The check under way, and how far into the input it has read.
+std::optional<TListCheck> Checking;
+std::size_t CheckedBytes = 0;
+std::size_t FindingsSeen = 0;
+// The findings a report keeps; `quillovar check` lists every one.
+constexpr std::size_t ReportedFindings = 1000;
 
 // What the last roll asked for and how it ended: the page reads each field
 // through its own function.
@@ -123,17 +131,60 @@ EMSCRIPTEN_KEEPALIVE int qv_use_input()
     }
 }
 
-// Checks the input bytes as `quillovar check` does: the number of findings,
-// or -1.
-EMSCRIPTEN_KEEPALIVE int qv_check_input()
+// Checks the input bytes as `quillovar check` does, a piece at a time, so
+// that the page stays live on a long list: qv_check_begin, then
+// qv_check_step until it returns 0.  The report keeps the first
+// ReportedFindings findings, folds included, and counts the rest.
+EMSCRIPTEN_KEEPALIVE int qv_check_begin()
 {
     try {
-        Report = CheckEffectList(Input);
-        return static_cast<int>(Report.Findings.size());
+        Report = {};
+        FindingsSeen = 0;
+        CheckedBytes = 0;
+        Checking.emplace([](const TListFinding& finding) {
+            ++FindingsSeen;
+            if (Report.Findings.size() < ReportedFindings)
+                Report.Findings.push_back(finding);
+        });
+        return 0;
     } catch (const std::exception&) {
+        Checking.reset();
+        return -1;
+    }
+}
+
+// Feeds the next `length` bytes of the input at most: 1 while more is to
+// come, 0 once the report is whole, -1 when memory ran out (no report).
+EMSCRIPTEN_KEEPALIVE int qv_check_step(std::size_t length)
+{
+    if (!Checking)
+        return -1;
+    try {
+        const std::size_t piece = std::min(length, Input.size() - CheckedBytes);
+        const bool more = Checking->Feed(std::string_view(Input).substr(CheckedBytes, piece));
+        CheckedBytes += piece;
+        if (more && CheckedBytes < Input.size())
+            return 1;
+        Checking->Finish();
+        Report.Templates = Checking->Templates();
+        Report.SeeEffect = Checking->SeeEffect();
+        Checking.reset();
+        return 0;
+    } catch (const std::exception&) {
+        Checking.reset();
         Report = {};
         return -1;
     }
+}
+
+// The findings kept in the report, and all of them, kept or not.
+EMSCRIPTEN_KEEPALIVE int qv_report_findings()
+{
+    return static_cast<int>(Report.Findings.size());
+}
+EMSCRIPTEN_KEEPALIVE double qv_report_findings_seen()
+{
+    return static_cast<double>(FindingsSeen);
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_report_templates()
@@ -147,6 +198,16 @@ EMSCRIPTEN_KEEPALIVE int qv_report_see_effect()
 EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i)
 {
     return static_cast<int>(Finding(i).Line);
+}
+// A folded finding: how many more lines hold it, up to which line; 0 for a
+// finding of one line.
+EMSCRIPTEN_KEEPALIVE double qv_finding_more(int i)
+{
+    return static_cast<double>(Finding(i).More);
+}
+EMSCRIPTEN_KEEPALIVE double qv_finding_last_line(int i)
+{
+    return static_cast<double>(Finding(i).LastLine);
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i)
 {

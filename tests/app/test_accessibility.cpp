@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, description);
         TFolder folder;
-        TMain window;
+        TMain window(std::string("Surges.txt"));
         QAccessibleInterface* iface = Iface(window.findChild<QWidget*>(button));
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::Button);
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, caption);
         TFolder folder;
-        TMain window;
+        TMain window(std::string("Surges.txt"));
         auto* value = window.findChild<TLabel*>(line);
         QVERIFY(value);
         QAccessibleInterface* iface = Iface(value);
@@ -128,7 +128,7 @@ private slots:
     void logoAndShapes()
     {
         TFolder folder;
-        TMain window;
+        TMain window(std::string("Surges.txt"));
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Image1")))->role(), QAccessible::Graphic);
         QCOMPARE(Iface(window.findChild<QWidget*>(QStringLiteral("Image1")))->text(QAccessible::Name),
                  QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
@@ -145,7 +145,7 @@ private slots:
     void newSheetIsRead()
     {
         TFolder folder;
-        TMain window;
+        TMain window(std::string("Surges.txt"));
         SurgeSheet sheet = window.Sheet();
         sheet.Target = "AD&&D fans";
         sheet.Effect = "Rain\r\nof frogs.";

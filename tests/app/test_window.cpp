@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,7 @@ public:
     explicit TFolder(const QByteArray& surges = "0001 A template for %caster%.\r\n")
     {
         if (!surges.isNull()) {
+            HasList = true;
             QFile file(Dir.filePath("Surges.txt"));
             file.open(QIODevice::WriteOnly);
             file.write(surges);
@@ -40,9 +43,16 @@ public:
     ~TFolder() { QDir::setCurrent(Old); }
     static QByteArray None() { return QByteArray(); }
 
+    // The list as the lookup hands it to the window: found here, or none.
+    std::optional<std::string> List() const
+    {
+        return HasList ? std::optional<std::string>("Surges.txt") : std::nullopt;
+    }
+
 private:
     QTemporaryDir Dir;
     QString Old;
+    bool HasList = false;
 };
 
 // Records the boxes the window would show.
@@ -66,16 +76,20 @@ auto Scripted(TDiceScript& script)
 // of draws made before it, in place of sounding.  What the start-up surge
 // drew is forgotten once the window stands.
 struct TWatchedWindow {
-    TWatchedWindow() { Dice.Draws.clear(); }
+    explicit TWatchedWindow(const TFolder& folder)
+        : Window(folder.List(), [this](TRollContext& dice) {
+              dice.SetDiceScript(&Dice);
+              dice.PlayClick = [this] { Clicks.push_back(Dice.Draws.size()); };
+          })
+    {
+        Dice.Draws.clear();
+    }
     TWatchedWindow(const TWatchedWindow&) = delete;
     TWatchedWindow& operator=(const TWatchedWindow&) = delete;
 
     TRecordingDice Dice;
     std::vector<std::size_t> Clicks;
-    TMain Window{{}, [this](TRollContext& dice) {
-                     dice.SetDiceScript(&Dice);
-                     dice.PlayClick = [this] { Clicks.push_back(Dice.Draws.size()); };
-                 }};
+    TMain Window;
 };
 
 // A control of the window, found by the name it bears.
@@ -127,7 +141,7 @@ private slots:
     void windowIsBorderlessBlackAndCentred()
     {
         TFolder folder;
-        TMain window;
+        TMain window(folder.List());
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.size(), QSize(690, 335));
         QCOMPARE(window.windowTitle(),
@@ -141,7 +155,7 @@ private slots:
     void controlsInTheirOrder()
     {
         TFolder folder;
-        TMain window;
+        TMain window(folder.List());
         QStringList names;
         for (QObject* child : window.children())
             if (!child->objectName().isEmpty())
@@ -201,7 +215,7 @@ private slots:
         QFETCH(bool, wrap);
         TFolder folder(TFolder::None());
         TBoxes boxes;
-        TMain window;
+        TMain window(folder.List());
         auto* widget = window.findChild<QWidget*>(name);
         QVERIFY(widget);
         if (auto* label = qobject_cast<TLabel*>(widget)) {
@@ -377,7 +391,7 @@ private slots:
         TFolder folder(TFolder::None());
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window({}, Scripted(dice));
+        TMain window(folder.List(), Scripted(dice));
         QCOMPARE(boxes.Shown, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                                           "|File not found."});
         QCOMPARE(window.Sheet(), SurgeSheet{});
@@ -420,7 +434,7 @@ private slots:
         TFolder folder("0001 One.\r\n0002 Two.\r\n");
         TBoxes boxes;
         TRecordingDice dice;
-        TMain window({}, Scripted(dice));
+        TMain window(folder.List(), Scripted(dice));
         QVERIFY(boxes.Shown.isEmpty());
         QCOMPARE(window.EffectList(), (TEffectList{"One.", "Two."}));
         QCOMPARE(dice.Targets(), 1);
@@ -437,7 +451,7 @@ private slots:
         TEffectList list{"%target% meets %caster%.", "Rain."};
         SurgeSheet expected;
         RollSurge(dice, expected, list);
-        TMain window({}, [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
+        TMain window(folder.List(), [](TRollContext& windowDice) { windowDice.PlatformSeed = 987654321u; });
         QCOMPARE(window.Sheet(), expected);
         QCOMPARE(window.RollContext().PlatformSeed, dice.PlatformSeed);
     }
@@ -466,7 +480,7 @@ private slots:
         QFETCH(bool, surge);
         QFETCH(bool, dweomer);
         TFolder folder;
-        TWatchedWindow watched;
+        TWatchedWindow watched(folder);
         const std::vector<TDraw>& draws = watched.Dice.Draws;
         QTest::keyClick(&watched.Window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(!draws.empty() && draws.front() == R(47, 0), surge);
@@ -485,7 +499,7 @@ private slots:
     {
         QFETCH(bool, byKey);
         TFolder folder;
-        TMain window;
+        TMain window(folder.List());
         QTimer::singleShot(0, &window, [&] {
             if (byKey)
                 QTest::keyClick(&window, Qt::Key_E, Qt::NoModifier);
@@ -520,7 +534,7 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(int, surges);
         TFolder folder;
-        TWatchedWindow watched;
+        TWatchedWindow watched(folder);
         QWidget* surge = Control<TSpeedButton>(watched.Window, "SpeedButton4");
         QPoint at(20, 10);
         for (const QChar e : events) {
@@ -541,7 +555,7 @@ private slots:
     void dweomerClickSoundsBeforeAnyDraw()
     {
         TFolder folder;
-        TWatchedWindow watched;
+        TWatchedWindow watched(folder);
         QTest::mouseClick(Control<TSpeedButton>(watched.Window, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(watched.Clicks, std::vector<std::size_t>{0});
         QCOMPARE(watched.Dice.Draws.front(), P(100, 0));
@@ -574,7 +588,7 @@ private slots:
         QFETCH(QString, expected);
         TFolder folder(TFolder::None());
         TBoxes boxes;
-        TMain window;
+        TMain window(folder.List());
         boxes.Shown.clear();
         SurgeSheet sheet;
         sheet.Special = special.toStdString();
@@ -593,7 +607,7 @@ private slots:
     {
         TFolder folder;
         TBoxes boxes;
-        TWatchedWindow watched;
+        TWatchedWindow watched(folder);
         TMain& window = watched.Window;
         QGuiApplication::clipboard()->clear();
         QTest::mouseClick(Control<TSpeedButton>(window, "SpeedButton1"), Qt::LeftButton);
@@ -663,7 +677,7 @@ private slots:
         QFETCH(bool, underlined);
         TFolder folder(TFolder::None());
         TBoxes boxes;
-        TMain window;
+        TMain window(folder.List());
         window.SetSheet(WithTarget(window, text.toStdString()));
         TLabel* label = Control<TLabel>(window, "LblTarget");
         QCOMPARE(label->Caption(), text);
@@ -696,7 +710,7 @@ private slots:
             QSKIP("needs QT_SCALE_FACTOR above 1");
         TFolder folder(TFolder::None());
         TBoxes boxes;
-        TMain window;
+        TMain window(folder.List());
         QCOMPARE(window.size(), QSize(690, 335)); // in logical pixels
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size(), QSize(qRound(690 * scale), qRound(335 * scale)));
@@ -717,7 +731,7 @@ private slots:
     {
         TFolder folder(TFolder::None());
         TBoxes boxes;
-        TMain window;
+        TMain window(folder.List());
         window.SetSheet(WithTarget(window, std::string(200, 'W')));
         TLabel* label = Control<TLabel>(window, "LblTarget");
         QCOMPARE(label->geometry(), QRect(152, 120, 529, 18));

@@ -25,6 +25,7 @@ struct DweomerCase {
     int r;
     std::vector<TDraw> draws; // after the click and PlatformRandom(100)
     SurgeSheet after;
+    TDweomerOutcome outcome;
 };
 
 class Dweomer : public testing::TestWithParam<DweomerCase> {};
@@ -35,7 +36,7 @@ TEST_P(Dweomer, WritesItsRow)
     SurgeSheet sheet = Before();
     TScriptedDice dice{P(100, c.r)};
     dice.Add(c.draws);
-    DweomerCheck(dice, sheet, {});
+    EXPECT_EQ(DweomerCheck(dice, sheet, {}), c.outcome);
     EXPECT_EQ(sheet, c.after);
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
@@ -71,21 +72,33 @@ std::string OutcomeName(const SurgeSheet& after)
     return level == std::string::npos ? "unknown" : "partly_level_" + after.Effect.substr(level + 6, 1);
 }
 
+using O = TDweomerOutcome;
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
-                         testing::Values(DweomerCase{0, FullSurge, Surged}, DweomerCase{1, {}, Halved},
-                                         DweomerCase{3, {}, Halved}, DweomerCase{4, FullSurge, Surged},
-                                         DweomerCase{9, FullSurge, Surged}, DweomerCase{10, {}, Illusion},
-                                         DweomerCase{13, {}, Illusion}, DweomerCase{14, FullSurge, Surged},
-                                         DweomerCase{49, FullSurge, Surged}, DweomerCase{50, {R(6, 0)}, Partly(3)},
-                                         DweomerCase{55, {R(6, 5)}, Partly(8)}, DweomerCase{56, {}, Functions},
-                                         DweomerCase{65, {}, Functions}, DweomerCase{66, {R(47, 15)}, OtherTarget},
-                                         DweomerCase{75, {R(47, 22)}, OtherTarget}, DweomerCase{76, FullSurge, Surged},
-                                         DweomerCase{90, FullSurge, Surged}, DweomerCase{91, {R(47, 15)}, OtherDoubled},
-                                         DweomerCase{95, {R(47, 15)}, OtherDoubled}, DweomerCase{96, {}, Doubled},
-                                         DweomerCase{99, {}, Doubled}),
-                         [](const auto& info) {
-                             return "r" + std::to_string(info.param.r) + "_" + OutcomeName(info.param.after);
-                         });
+                         testing::Values(
+    DweomerCase{0, FullSurge, Surged, O::Surge},
+    DweomerCase{1, {}, Halved, O::Halved},
+    DweomerCase{3, {}, Halved, O::Halved},
+    DweomerCase{4, FullSurge, Surged, O::Surge},
+    DweomerCase{9, FullSurge, Surged, O::Surge},
+    DweomerCase{10, {}, Illusion, O::Illusion},
+    DweomerCase{13, {}, Illusion, O::Illusion},
+    DweomerCase{14, FullSurge, Surged, O::Surge},
+    DweomerCase{49, FullSurge, Surged, O::Surge},
+    DweomerCase{50, {R(6, 0)}, Partly(3), O::Partly},
+    DweomerCase{55, {R(6, 5)}, Partly(8), O::Partly},
+    DweomerCase{56, {}, Functions, O::Normal},
+    DweomerCase{65, {}, Functions, O::Normal},
+    DweomerCase{66, {R(47, 15)}, OtherTarget, O::AboveTarget},
+    DweomerCase{75, {R(47, 22)}, OtherTarget, O::AboveTarget},
+    DweomerCase{76, FullSurge, Surged, O::Surge},
+    DweomerCase{90, FullSurge, Surged, O::Surge},
+    DweomerCase{91, {R(47, 15)}, OtherDoubled, O::AboveTargetDoubled},
+    DweomerCase{95, {R(47, 15)}, OtherDoubled, O::AboveTargetDoubled},
+    DweomerCase{96, {}, Doubled, O::Doubled},
+    DweomerCase{99, {}, Doubled, O::Doubled}),
+                         [](const auto& info) { return "r" + std::to_string(info.param.r) + "_" + OutcomeName(info.param.after); });
+// clang-format on
 
 // Records the cues of the dice in the order they sound, with the draws taken
 // so far.

@@ -197,6 +197,23 @@ TEST_F(LoadFromDisk, ReadsAFileAndReplacesTheList)
     EXPECT_EQ(list, (TEffectList{"One.", "Two."}));
 }
 
+TEST_F(LoadFromDisk, FingerprintNamesTheBytesLoaded)
+{
+    const std::string bytes = "0001 One.\r\n\x1A" + std::string(100000, 'x');
+    TEffectList list;
+    TFingerprint print = 0;
+    LoadSurgeList(list, Write("Surges.txt", bytes), print);
+    EXPECT_EQ(list, TEffectList{"One."});
+    EXPECT_EQ(print, ListFingerprint(bytes));
+
+    LoadSurgeList(list, Write("empty.txt", ""), print);
+    EXPECT_EQ(print, ListFingerprint(""));
+
+    TFingerprint untouched = 7;
+    EXPECT_THROW(LoadSurgeList(list, (Dir / "none.txt").string(), untouched), EInOutError);
+    EXPECT_EQ(untouched, 7u);
+}
+
 TEST_F(LoadFromDisk, DefaultsToSurgesTxtInTheWorkingDirectory)
 {
     Write("Surges.txt", "0001 Here.\r\n");

@@ -512,6 +512,40 @@ describe('effect lists', () => {
     }
   });
 
+  test('the check report is check\'s, folds included, and stops after a thousand findings', async () => {
+    const dir = scratch();
+    const ctx = await context();
+    try {
+      // One finding on 14 lines: 10 shown one by one, then one fold.
+      const folded = join(dir, 'folded.txt');
+      writeFileSync(folded, Array.from({ length: 14 }, (_, i) =>
+        String(i + 1).padStart(4, '0') + ' The %colour% of the %caster%.\r\n').join(''), 'latin1');
+      // 1,500 different findings: the first thousand, then their count.
+      const many = join(dir, 'many.txt');
+      writeFileSync(many, Array.from({ length: 1500 }, (_, i) =>
+        String(i + 1).padStart(4, '0') + ` A %word${i}% for the %caster%.\r\n`).join(''), 'latin1');
+
+      const page = await open(ctx, '?seed=3');
+      await upload(page, folded);
+      const report = await page.$eval('#report', element => element.textContent);
+      assert.equal(report, cli(['check', 'folded.txt'], dir));
+      assert.match(report, /^folded\.txt:11-14: the same on 4 more lines: /m);
+
+      await upload(page, many);
+      const lines = (await page.$eval('#report', element => element.textContent)).trimEnd().split('\n');
+      const all = cli(['check', 'many.txt'], dir).trimEnd().split('\n');
+      assert.equal(all.length, 1501); // every finding, and the count of templates
+      assert.deepEqual(lines.slice(0, 1000), all.slice(0, 1000));
+      assert.equal(lines[1000], '500 more findings are not shown here: `quillovar check` lists every one.');
+      assert.equal(lines[1001], all[1500]);
+      assert.equal(lines.length, 1002);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test('list text is shown as plain text, never as markup', async () => {
     const dir = scratch();
     const ctx = await context();

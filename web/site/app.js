@@ -82,18 +82,36 @@
     return LINE_IDS.map((_, i) => text(core._qv_line(i), core._qv_line_length(i)));
   }
 
-  // What `quillovar check NAME` prints for the input bytes.
-  function checkReport(name) {
-    const findings = core._qv_check_input();
-    if (findings < 0)
+  // What `quillovar check NAME` prints for the input bytes, folds included;
+  // past the first thousand findings, their count.  The check reads a piece
+  // at a time and lets the page draw in between, so a long list never
+  // freezes it.
+  const CHECK_PIECE = 1 << 20;
+  async function checkReport(name) {
+    if (core._qv_check_begin() < 0)
       return null;
-    let report = '';
-    for (let i = 0; i < findings; ++i)
-      report += `${name}:${core._qv_finding_line(i)}: ${text(core._qv_finding_text(i), core._qv_finding_length(i))}\n`;
+    let step;
+    while ((step = core._qv_check_step(CHECK_PIECE)) === 1)
+      await new Promise(resolve => setTimeout(resolve, 0));
+    if (step < 0)
+      return null;
+    const lines = [];
+    const kept = core._qv_report_findings();
+    for (let i = 0; i < kept; ++i) {
+      const finding = text(core._qv_finding_text(i), core._qv_finding_length(i));
+      const more = core._qv_finding_more(i);
+      lines.push(more > 0
+        ? `${name}:${core._qv_finding_line(i)}-${core._qv_finding_last_line(i)}: the same on ${more} more lines: ${finding}`
+        : `${name}:${core._qv_finding_line(i)}: ${finding}`);
+    }
+    const untold = core._qv_report_findings_seen() - kept;
+    if (untold > 0)
+      lines.push(`${untold} more ${untold === 1 ? 'finding is' : 'findings are'} not shown here: ` +
+                 '`quillovar check` lists every one.');
     const templates = core._qv_report_templates();
-    report += `${templates} ${templates === 1 ? 'template' : 'templates'}, ${core._qv_report_see_effect()}` +
-              ' of them set the Target line to "See effect."\n';
-    return report;
+    lines.push(`${templates} ${templates === 1 ? 'template' : 'templates'}, ${core._qv_report_see_effect()}` +
+               ' of them set the Target line to "See effect."');
+    return lines.join('\n') + '\n';
   }
 
   // ---- Sounds -----------------------------------------------------------------
@@ -366,7 +384,7 @@
       say(`${name}: not enough memory for the file. The list is unchanged.`);
       return;
     }
-    const report = checkReport(name);
+    const report = await checkReport(name);
     const count = core._qv_use_input();
     core._qv_drop_input();
     if (count < 0 || report === null) {

@@ -2,6 +2,7 @@
 
 #include "effectlist.h"
 
+#include "ExitStatus.h"
 #include "Output.h"
 
 #include <cerrno>
@@ -187,17 +188,17 @@ int RunEdit(TOutput& out, TOutput& err)
     };
     const TUserList list = MakeUserList(TListEnvironment::Current());
     if (!list.Ready)
-        return report(list.Error, 2);
+        return report(list.Error, exitstatus::CannotCreate);
 
     // The path goes out byte for byte, before anything else happens: a
     // script reads it even when the editor fails.
     out << list.Path << "\n";
     out.Flush();
     if (list.Created)
-        report("copied " + list.Source + " to your own list", 0);
+        report("copied " + list.Source + " to your own list", exitstatus::Done);
 
     if (!HasDisplay())
-        return 0;
+        return exitstatus::Done;
     const std::string failed = OpenInEditor(list.Path);
-    return failed.empty() ? 0 : report(failed, 1);
+    return failed.empty() ? exitstatus::Done : report(failed, exitstatus::EditorFailed);
 }

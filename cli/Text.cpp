@@ -12,10 +12,26 @@ QString Decode(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+bool TakesFullStop(char32_t last)
+{
+    return last > U'.';
+}
+
+} // namespace
+
 QString BoxMessage(const QString& message)
 {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
+    if (!message.isEmpty() && TakesFullStop(message.back().unicode()))
         return message + u'.';
+    return message;
+}
+
+std::string BoxMessage(const std::string& message)
+{
+    if (!message.empty() && TakesFullStop(static_cast<unsigned char>(message.back())))
+        return message + '.';
     return message;
 }
 

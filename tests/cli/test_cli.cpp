@@ -45,7 +45,7 @@ TResult InvokeBytes(std::vector<std::string> args, bool terminal = false)
     TOutput out([&](std::string_view b) { result.outBytes += b; }, terminal);
     TOutput err([&](std::string_view b) { result.errBytes += b; });
     args.insert(args.begin(), "quillovar");
-    result.launch = TCommandLine::Parse(args);
+    result.launch = ParseLaunch(args);
     if (!result.launch.OpenWindow())
         result.status = TCommandLine(out, err).Run(result.launch);
     result.out = QString::fromUtf8(result.outBytes);
@@ -404,7 +404,7 @@ TEST(Output, AFailedWriteEndsTheCommand)
             bytes.push_back(arg.toStdString());
         std::string errors;
         TOutput out(full), err([&](std::string_view b) { errors += b; });
-        const int status = TCommandLine(out, err).Run(TCommandLine::Parse(bytes));
+        const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
         EXPECT_EQ(status, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
     }
@@ -421,7 +421,7 @@ TEST(Output, AClosedPipeEndsARollAtOnce)
     });
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
-    const int status = TCommandLine(out, err).Run(TCommandLine::Parse(
+    const int status = TCommandLine(out, err).Run(ParseLaunch(
         {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
@@ -434,8 +434,7 @@ TEST(Output, NoExceptionEscapesACommand)
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
     TCommandLine line(out, err);
-    EXPECT_EQ(
-        line.Run(TCommandLine::Parse({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
+    EXPECT_EQ(line.Run(ParseLaunch({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
     EXPECT_EQ(errors, "quillovar: out of memory\n");
 }
 
@@ -544,6 +543,94 @@ TEST(Platform, MissingDisplay)
     }
     for (int i = 0; i < 3; ++i)
         wasSet[i] ? ::setenv(names[i], saved[i].constData(), 1) : ::unsetenv(names[i]);
+}
+
+// --replay prints a reference's sheets exactly as the roll of the same
+// commands does.
+struct ReplayCase {
+    const char* name;
+    QStringList replay;
+    QStringList same;
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplayPrints : public testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayPrints, WhatRollPrintsForTheSameCommands)
+{
+    const TNoListAnywhere nowhere;
+    const auto& c = GetParam();
+    const TResult replayed = Invoke(QStringList{"roll"} + c.replay);
+    const TResult rolled = Invoke(QStringList{"roll"} + c.same);
+    EXPECT_EQ(replayed.status, 0) << replayed.errBytes;
+    EXPECT_EQ(replayed.outBytes, rolled.outBytes);
+    EXPECT_FALSE(replayed.outBytes.empty());
+}
+
+const QString FixtureList = Fixtures + "/Surges.txt";
+INSTANTIATE_TEST_SUITE_P(
+    References, ReplayPrints,
+    testing::Values(ReplayCase{"surges", {"--replay", "42-3s"}, {"--seed", "42", "--count", "3"}},
+                    ReplayCase{"dweomer_checks", {"--replay", "42-2D"}, {"--seed", "42", "--dweomer", "--count", "2"}},
+                    ReplayCase{"as_json", {"--replay", "7-4s", "--json"}, {"--seed", "7", "-n", "4", "--json"}},
+                    ReplayCase{"on_a_list",
+                               {"--replay", "123456-5s", "--effects", FixtureList},
+                               {"--seed", "123456", "--count", "5", "--effects", FixtureList}},
+                    ReplayCase{"on_the_list_it_names",
+                               {"--replay", "9-2s-" + QString::fromLatin1(FormatFingerprint([] {
+                                                TEffectList list;
+                                                TFingerprint print = 0;
+                                                LoadSurgeList(list, FixtureList.toStdString(), print);
+                                                return print;
+                                            }())),
+                                "--effects", FixtureList},
+                               {"--seed", "9", "--count", "2", "--effects", FixtureList}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    QStringList args;
+    const char* says;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplayRefuses : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ReplayRefuses, WithStatusTwoAndWhy)
+{
+    const TNoListAnywhere nowhere;
+    const auto& c = GetParam();
+    const TResult result = Invoke(QStringList{"roll"} + c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.outBytes.empty()) << result.outBytes;
+    EXPECT_NE(result.errBytes.find(c.says), std::string::npos) << result.errBytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, ReplayRefuses,
+    testing::Values(RefusedCase{"an_empty_reference", {"--replay", ""}, "the reference is empty"},
+                    RefusedCase{"an_unknown_letter", {"--replay", "42-3x"}, "unknown command 'x'"},
+                    RefusedCase{"a_seed_out_of_range", {"--replay", "4294967296-s"}, "out of range"},
+                    RefusedCase{"with_a_seed", {"--replay", "42-s", "--seed", "42"}, "cannot go with --seed"},
+                    RefusedCase{"with_a_count", {"--replay", "42-s", "-n", "2"}, "cannot go with --count"},
+                    RefusedCase{"with_dweomer", {"--replay", "42-s", "--dweomer"}, "cannot go with --dweomer"},
+                    RefusedCase{"another_list", {"--replay", "42-s-00000000"}, "a different effect list is in use"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayRefuses, ASeedWrittenBeforeTheCommand)
+{
+    const TNoListAnywhere nowhere;
+    const TResult result = Invoke({"--seed", "42", "roll", "--replay", "42-s"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.errBytes.find("cannot go with --seed"), std::string::npos) << result.errBytes;
 }
 
 } // namespace

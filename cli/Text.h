@@ -15,5 +15,7 @@ QString Decode(const std::string& text);
 // The message as the error box shows it: a full stop is added when its last
 // character's code lies above that of the full stop.
 QString BoxMessage(const QString& message);
+// The same for a message in bytes (the last one counts).
+std::string BoxMessage(const std::string& message);
 
 } // namespace platform

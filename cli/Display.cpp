@@ -1,5 +1,7 @@
 #include "Display.h"
 
+#include "ExitStatus.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
@@ -30,7 +32,7 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext& context, const QS
     const std::string text =
         std::string("quillovar: the window cannot open: no display could be reached. ") + NoDisplayAdvice + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    ::_exit(1);
+    ::_exit(exitstatus::NoWindow);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ bool HasDisplay();
 std::string OpenInEditor(const std::string& path);
 
 // The whole command: makes the list, prints its path on `out` byte for byte,
-// opens it when there is a display, and reports failures on `err`. Returns the exit status: 0 done, 1 the editor could
-// not be opened, 2 the list or its folder cannot be created.
+// opens it when there is a display, and reports failures on `err`. Returns
+// the exit status (ExitStatus.h): done, the editor could not be opened, or
+// the list or its folder cannot be created.
 int RunEdit(TOutput& out, TOutput& err);

@@ -15,6 +15,7 @@
 // system hands them over.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ TListChoice FindList(const std::vector<TListPlace>& places);
 
 // The list every reading command uses.
 TListChoice FindEffectList(const std::optional<std::string>& option, const TListEnvironment& env);
+
+// A list that could not be loaded, as the user reads it: "PATH: MESSAGE".
+std::string ListLoadError(const std::string& path, const std::exception& error);
 
 // For telling the user where a list came from: "the current folder", "your own list" ...
 const char* DescribeStep(TListStep step);

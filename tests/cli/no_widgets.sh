@@ -11,8 +11,8 @@ if ! symbols=$("$nm" -C -A "$archive"); then
     exit 1
 fi
 # A listing without the parser's entry point is not this archive's.
-if ! grep -q 'TCommandLine::Parse' <<<"$symbols"; then
-    echo "FAIL: no TCommandLine::Parse in the symbols of $archive"
+if ! grep -q 'ParseLaunch' <<<"$symbols"; then
+    echo "FAIL: no ParseLaunch in the symbols of $archive"
     exit 1
 fi
 if found=$(grep -E '(^|[^A-Za-z0-9_])(QWidget|QApplication|QMessageBox|QClipboard)([^A-Za-z0-9_]|$)' <<<"$symbols"); then

@@ -119,6 +119,11 @@ TListChoice FindEffectList(const std::optional<std::string>& option, const TList
     return FindList(ListPlaces(option, env));
 }
 
+std::string ListLoadError(const std::string& path, const std::exception& error)
+{
+    return path + ": " + error.what();
+}
+
 const char* DescribeStep(TListStep step)
 {
     switch (step) {

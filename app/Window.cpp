@@ -1,0 +1,74 @@
+#include "Window.h"
+
+#include "Display.h"
+#include "ExitStatus.h"
+#include "FrmMain.h"
+#include "ListLookup.h"
+#include "Signals.h"
+#include "sndplay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+
+#include <unistd.h>
+
+namespace {
+
+void Say(const std::string& text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+// Opens the sound system once the window's first frame is drawn: SDL and
+// the libraries it brings stay off the way to the first frame, and are ready
+// well before the first press.  A sound played before then (the roar of the
+// start-up surge) opens it itself.
+class TSoundAfterFirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the frame is flushed to the screen first.
+            QMetaObject::invokeMethod(
+                this, [] { SndPrepare(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int RunWindow(int argc, char** argv, const TLaunch& launch)
+{
+    if (const auto missing = platform::MissingDisplay(launch.Platform, launch.Display)) {
+        Say(*missing + "\n");
+        return exitstatus::NoWindow;
+    }
+    platform::ExitOnPlatformFailure(true);
+    QApplication app(argc, argv); // takes Qt's own options out of argv
+    platform::ExitOnPlatformFailure(false);
+    EndOnSignals();
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+
+    int status;
+    {
+        // The list found by the same search as roll and check.
+        const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
+        const std::optional<std::string> found = list.Step == TListStep::None ? std::nullopt : std::optional(list.Path);
+        TMain window(found, [&](TRollContext& dice) {
+            if (launch.Seed)
+                dice.PlatformSeed = *launch.Seed;
+            else
+                dice.SeedPlatformRandom();
+        });
+        TSoundAfterFirstFrame sound;
+        window.installEventFilter(&sound);
+        window.show();
+        status = QApplication::exec();
+    }
+    SndShutdown();
+    return status;
+}

@@ -1,0 +1,88 @@
+// The commands that run without the window ("roll", "check", "edit"): one
+// small interface, one file each, and what they share.
+#pragma once
+
+#include "ListLookup.h"
+#include "Output.h"
+#include "sheet.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+
+// The options of the window that a command takes too, as written before the
+// command's name: they count as written first after it.
+struct TSharedOptions {
+    std::optional<QString> Seed;    // the last --seed, as written
+    std::optional<QString> Effects; // the last --effects (held a byte a character)
+    bool Help = false;
+    bool HelpAll = false;
+};
+
+// What a command is run with.
+struct TCommandArgs {
+    QString Name;          // as the user runs it: "quillovar roll"
+    QStringList Arguments; // after the command's name, held a byte a character
+    TSharedOptions Before;
+};
+
+class TCommand {
+public:
+    virtual ~TCommand() = default;
+    virtual const char* Name() const = 0;
+    virtual const char* Summary() const = 0; // one line for the program's --help
+    // Parses the arguments, then does the command; the exit status.  Output
+    // that cannot be written throws EWriteError.
+    virtual int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const = 0;
+};
+
+// The commands, each in a file of its own.
+const TCommand& RollCommand();
+const TCommand& CheckCommand();
+const TCommand& EditCommand();
+
+// Every command, in the order of the program's --help.
+std::span<const TCommand* const> Commands();
+const TCommand* FindCommand(const QString& name);
+
+// The parse of one command's arguments.  The shared options written before
+// the command are taken by a command that has them and refused by one that
+// does not; --help and --help-all print the command's help.
+class TCommandParser {
+public:
+    TCommandParser(const TCommandArgs& args, const QString& description);
+
+    void Add(const QCommandLineOption& option);
+    void AddPositional(const QString& name, const QString& description, const QString& syntax);
+
+    // Parses; a value when the command is done already (bad usage, or help
+    // shown), the exit status.
+    std::optional<int> Parse(TOutput& out, TOutput& err);
+
+    bool IsSet(const QCommandLineOption& option) const { return Value(option).has_value(); }
+    // The last value given after the command, else the one before it.
+    std::optional<QString> Value(const QCommandLineOption& option) const;
+    QStringList Positional() const { return Parser.positionalArguments(); }
+
+private:
+    const std::optional<QString>* Before(const QCommandLineOption& option) const;
+
+    const TCommandArgs& Args;
+    QCommandLineParser Parser;
+    QStringList Taken; // names of the options the command has
+};
+
+// Reports bad usage on `err`; the exit status.
+int UsageError(TOutput& err, const QString& message);
+
+// The effect list a command reads: the file named, or the first list found
+// where lists are looked for (ListLookup.h).
+TListChoice ListPath(const std::optional<std::string>& named);
+
+// Reports on `err` that the list at `path` could not be loaded.
+void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e);

@@ -1,0 +1,39 @@
+// `quillovar edit`: makes the user's own effect list and opens it.
+#include "Command.h"
+
+#include "EditList.h"
+
+namespace {
+
+QString Description()
+{
+    return QStringLiteral(
+        "Makes your own effect list, $XDG_DATA_HOME/quillovar/Surges.txt (by default\n"
+        "~/.local/share/quillovar/Surges.txt), as a copy of the shipped list if you have none yet, and prints\n"
+        "its path. A list that is already there is never changed. With a display it opens the list in the\n"
+        "desktop's editor for text files. Exit status: 0 done, 1 the editor could not be opened,\n"
+        "2 the list or its folder cannot be created.");
+}
+
+class TEditCommand : public TCommand {
+public:
+    const char* Name() const override { return "edit"; }
+    const char* Summary() const override { return "make your own effect list and open it in an editor"; }
+    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
+    {
+        TCommandParser parser(args, Description());
+        if (const auto done = parser.Parse(out, err))
+            return *done;
+        if (!parser.Positional().isEmpty())
+            return UsageError(err, QStringLiteral("edit takes no arguments: '%1'").arg(parser.Positional().first()));
+        return RunEdit(out, err);
+    }
+};
+
+} // namespace
+
+const TCommand& EditCommand()
+{
+    static const TEditCommand command;
+    return command;
+}

@@ -1,0 +1,28 @@
+// The exit statuses of the program: the window's and each command's.
+#pragma once
+
+namespace exitstatus {
+
+inline constexpr int Done = 0;
+
+// check: the list holds something its author may not expect.
+inline constexpr int Findings = 1;
+// edit: the list is ready, but the editor could not be opened.
+inline constexpr int EditorFailed = 1;
+// The window cannot open: no display, or its platform cannot start.
+inline constexpr int NoWindow = 1;
+// Output that could not be written.
+inline constexpr int WriteFailed = 1;
+
+// The arguments are wrong.
+inline constexpr int Usage = 2;
+// roll, check: the effect list is there but cannot be read.
+inline constexpr int ListUnreadable = 2;
+// edit: the user's list or its folder cannot be created.
+inline constexpr int CannotCreate = 2;
+// The memory ran out.
+inline constexpr int OutOfMemory = 2;
+// Any other error.
+inline constexpr int Failed = 2;
+
+} // namespace exitstatus

@@ -1,0 +1,34 @@
+// The texts the command line reads and writes: its arguments, held one byte
+// a character; UTF-8 for what it prints; a surge as text or as a JSON line;
+// and control characters shown for a terminal.
+#pragma once
+
+#include "sheet.h"
+
+#include <QString>
+
+#include <string>
+
+// The program's name, as it calls itself in its messages and help.
+inline const QString Program = QStringLiteral("quillovar");
+
+// An argument as the system passed it, one byte a character (Latin-1): the
+// parser reads only ASCII option names and numbers in it, and a file name
+// converts back to exactly the bytes it came as.
+QString FromBytes(const std::string& bytes);
+std::string Bytes(const QString& held);
+
+// Text of the program's own (help, and the lines of the list decoded from
+// Windows-1252), as UTF-8.
+std::string Utf8(const QString& text);
+
+// One surge as a JSON object on a line of its own: target, duration,
+// special, effect, each as the sheet holds it.
+QString JsonLine(const SurgeSheet& sheet);
+
+// One surge as Copy puts it on the clipboard, with LF in place of CR LF.
+QString PlainText(const SurgeSheet& sheet);
+
+// The text with its control characters (but tab and line feed) written as
+// \xNN, so that what a list holds cannot drive a terminal.
+QString Visible(const QString& text);

@@ -1,0 +1,221 @@
+#include "Options.h"
+
+#include "Formats.h"
+#include "ListLookup.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+QString Summary()
+{
+    return QStringLiteral("Quillovar rolls wild surges for the game master of a tabletop role-playing game.");
+}
+
+// The options that QApplication takes out of the arguments before the window
+// opens.  Qt lists its own only for an application object that exists, and
+// that needs a display; these are the ones that serve this window.
+struct TQtOption {
+    const char* Name;
+    const char* Value; // nullptr: a switch
+    const char* Description;
+};
+
+constexpr TQtOption QtOptions[] = {
+    {"platform", "platformName[:options]",
+     "QPA plugin. See QGuiApplication documentation for available options for each plugin."},
+    {"platformpluginpath", "path", "Path to the platform plugins."},
+    {"platformtheme", "theme", "Platform theme."},
+    {"plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
+    {"display", "display", "X11: the display to open the window on, in place of $DISPLAY."},
+    {"qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
+    {"geometry", "geometry", "X11: the same as --qwindowgeometry."},
+    {"qwindowicon", "icon", "Default window icon."},
+    {"qwindowtitle", "title", "Title of the first window."},
+    {"reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
+    {"session", "session", "Restores the application from an earlier session."},
+    {"style", "style", "The widget style (Fusion, Windows ...)."},
+    {"stylesheet", "file", "Style sheet for the widgets."},
+};
+
+void AddQtOptions(QCommandLineParser& parser, bool shown)
+{
+    for (const TQtOption& o : QtOptions) {
+        QCommandLineOption option(QString::fromLatin1(o.Name), QString::fromLatin1(o.Description));
+        if (o.Value)
+            option.setValueName(QString::fromLatin1(o.Value));
+        if (!shown)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// The options before the command, and the window's.
+void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
+{
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(SeedOption());
+    parser.addOption(EffectsOption());
+    AddQtOptions(parser, withQtOptions);
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("roll, check or edit; none opens the window."),
+                                 QStringLiteral("[command]"));
+}
+
+TLaunch BadUsage(const QString& problem)
+{
+    TLaunch launch;
+    launch.Action = TLaunch::TAction::BadUsage;
+    launch.Problem = problem;
+    return launch;
+}
+
+std::optional<QString> LastValue(const QCommandLineParser& parser, const char* name)
+{
+    const QString option = QString::fromLatin1(name);
+    return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
+}
+
+// A command, with the options written before it: those of the window have
+// no meaning for it; the shared ones count as written after it.
+TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& positional)
+{
+    const QString& name = positional.first();
+    const TCommand* command = FindCommand(name);
+    if (!command)
+        return BadUsage(QStringLiteral("unknown command '%1'").arg(name));
+    if (parser.isSet(QStringLiteral("version")))
+        return BadUsage(QStringLiteral("--version takes no command: '%1'").arg(name));
+    for (const TQtOption& o : QtOptions)
+        if (parser.isSet(QString::fromLatin1(o.Name)))
+            return BadUsage(
+                QStringLiteral("-%1 is an option of the window, not of '%2'").arg(QString::fromLatin1(o.Name), name));
+
+    TLaunch launch;
+    launch.Action = TLaunch::TAction::Command;
+    launch.Command = command;
+    launch.Arguments.Name = Program + u' ' + name;
+    launch.Arguments.Arguments = positional.mid(1);
+    TSharedOptions& before = launch.Arguments.Before;
+    before.Seed = LastValue(parser, "seed");
+    before.Effects = LastValue(parser, "effects");
+    before.Help = parser.isSet(QStringLiteral("help"));
+    before.HelpAll = parser.isSet(QStringLiteral("help-all"));
+    return launch;
+}
+
+// No command: help, the version, or the window with its options.
+TLaunch TopLaunch(const QCommandLineParser& parser)
+{
+    TLaunch launch;
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        launch.Action = TLaunch::TAction::HelpAll;
+        return launch;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        launch.Action = TLaunch::TAction::Help;
+        return launch;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        launch.Action = TLaunch::TAction::Version;
+        return launch;
+    }
+    if (const std::optional<QString> seed = LastValue(parser, "seed")) {
+        launch.Seed = ParseSeed(*seed);
+        if (!launch.Seed)
+            return BadUsage(InvalidSeed(*seed));
+    }
+    if (const std::optional<QString> effects = LastValue(parser, "effects"))
+        launch.Effects = Bytes(*effects);
+    launch.Platform = LastValue(parser, "platform");
+    launch.Display = parser.isSet(QStringLiteral("display"));
+    return launch;
+}
+
+} // namespace
+
+TLaunch ParseLaunch(const std::vector<std::string>& argv)
+{
+    QStringList args;
+    for (const std::string& arg : argv)
+        args << FromBytes(arg);
+    if (args.isEmpty())
+        args << Program;
+
+    QCommandLineParser parser;
+    // Qt's own options are words after one dash (-platform, -display).
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    AddTopOptions(parser, false);
+    if (!parser.parse(args))
+        return BadUsage(parser.errorText());
+    const QStringList positional = parser.positionalArguments();
+    return positional.isEmpty() ? TopLaunch(parser) : CommandLaunch(parser, positional);
+}
+
+QCommandLineOption SeedOption()
+{
+    return {QStringLiteral("seed"), QStringLiteral("Seed the dice with <N> (0 to 4294967295) instead of the clock."),
+            QStringLiteral("N")};
+}
+
+QCommandLineOption EffectsOption()
+{
+    return {QStringLiteral("effects"), QStringLiteral("Read the effect list from <FILE> instead of looking for one."),
+            QStringLiteral("FILE")};
+}
+
+std::optional<std::uint32_t> ParseSeed(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    if (!ok || value > 0xFFFFFFFFull || text.startsWith(u'+') || text.startsWith(u'-'))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+QString InvalidSeed(const QString& text)
+{
+    return QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(text);
+}
+
+QString ListOrder(const char* given)
+{
+    return QString::fromStdString(ListOrderHelp(given));
+}
+
+QString HelpText(const QCommandLineParser& parser, const QString& name)
+{
+    const QString text = parser.helpText();
+    const qsizetype end = text.indexOf(u'\n');
+    const QString first = text.left(end);
+    const qsizetype options = first.indexOf(QStringLiteral(" [options]"));
+    return QStringLiteral("Usage: ") + name + (options >= 0 ? first.mid(options) : QString()) + text.mid(end);
+}
+
+QString QtOptionsSection(const QString& command)
+{
+    QCommandLineParser parser;
+    AddQtOptions(parser, true);
+    const QString text = parser.helpText();
+    const QString heading = QStringLiteral("Options:\n");
+    return QStringLiteral("\nQt options, for the window only ('%1 [options]'; '%1 %2' takes none of them):\n")
+               .arg(Program, command) +
+           text.mid(text.indexOf(heading) + heading.size());
+}
+
+QString ProgramHelp(bool withQtOptions)
+{
+    QString commands;
+    for (const TCommand* command : Commands())
+        commands += QStringLiteral("  %1 %2\n")
+                        .arg(QString::fromLatin1(command->Name()), -7)
+                        .arg(QString::fromLatin1(command->Summary()));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") + commands +
+        QStringLiteral("\nRun '") + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
+    AddTopOptions(parser, withQtOptions);
+    return HelpText(parser, Program);
+}

@@ -1,0 +1,56 @@
+// The program's arguments: the options of the window, and which command to
+// run with which arguments, found by one parse before any application object
+// exists.
+#pragma once
+
+#include "Command.h"
+
+#include <QCommandLineOption>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TLaunch {
+    enum class TAction { Window, Command, Help, HelpAll, Version, BadUsage };
+    TAction Action = TAction::Window;
+
+    bool OpenWindow() const { return Action == TAction::Window; }
+
+    // The window's.
+    std::optional<std::uint32_t> Seed;  // in place of the clock reading
+    std::optional<std::string> Effects; // --effects FILE (bytes)
+    std::optional<QString> Platform;    // Qt's -platform
+    bool Display = false;               // Qt's -display is given
+
+    // A command, and what it is run with.
+    const TCommand* Command = nullptr;
+    TCommandArgs Arguments;
+
+    QString Problem; // BadUsage: what is wrong
+};
+
+// Parses the arguments, program name first, each as the bytes the system
+// passed: a path reaches open() byte for byte in any locale.
+TLaunch ParseLaunch(const std::vector<std::string>& args);
+
+// The options the window and the commands share.
+QCommandLineOption SeedOption();
+QCommandLineOption EffectsOption();
+// A seed as written, or none when it is no whole number from 0 to 2^32 - 1.
+std::optional<std::uint32_t> ParseSeed(const QString& text);
+QString InvalidSeed(const QString& text);
+
+// Where lists are looked for, for a command's --help; `given` names what
+// comes first ("--effects", "FILE").
+QString ListOrder(const char* given);
+
+// The help text of `parser`, with the usage line naming the program (and
+// command) as the user runs them: "quillovar roll".
+QString HelpText(const QCommandLineParser& parser, const QString& name);
+// Qt's options of the window, as a section of `command`'s --help-all.
+QString QtOptionsSection(const QString& command);
+// The program's own --help, and with `withQtOptions` its --help-all.
+QString ProgramHelp(bool withQtOptions);

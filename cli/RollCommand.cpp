@@ -1,0 +1,173 @@
+// `quillovar roll`: surges rolled exactly as the window rolls them, printed
+// as text or JSON lines.
+#include "Command.h"
+
+#include "ExitStatus.h"
+#include "Formats.h"
+#include "Options.h"
+#include "effectlist.h"
+#include "reference.h"
+#include "rollcontext.h"
+#include "session.h"
+#include "surge.h"
+
+#include <variant>
+
+namespace {
+
+struct TRollOptions {
+    std::optional<std::uint32_t> Seed; // none: the clock
+    qlonglong Count = 1;
+    bool Json = false;
+    bool Dweomer = false;
+    std::optional<std::string> Effects; // bytes
+    std::optional<TReference> Replay;   // in place of seed, count and --dweomer
+};
+
+QString Description()
+{
+    return QStringLiteral(
+               "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
+               "clipboard, except that Copy ends each line with CR LF and roll with LF; one empty line between\n"
+               "surges. Printed to a terminal, control characters from the effect list are shown as \\xNN. The\n"
+               "first surge of 'roll --seed N' is the surge that the window opens with when started with '--seed "
+               "N'.\n\n"
+               "--replay REF prints every sheet that a reference names, in order: the seed, a dash, and the\n"
+               "commands run since the window opened, s for a surge and d for a Dweomer check, each letter\n"
+               "repeated by a count before it (42-2sd3s is s, s, d, s, s, s from seed 42; at most 1000000\n"
+               "commands); after a second dash, the effect list's fingerprint (8 hex digits), which must be that\n"
+               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n") +
+           ListOrder("--effects");
+}
+
+// The options, or the exit status when the command is done already.
+std::variant<TRollOptions, int> Parse(const TCommandArgs& args, TOutput& out, TOutput& err)
+{
+    TCommandParser parser(args, Description());
+    const QCommandLineOption seed = SeedOption();
+    const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
+                                   QStringLiteral("Roll <K> surges (default 1)."), QStringLiteral("K"), "1");
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print one JSON object a line: target, duration, special, effect."));
+    const QCommandLineOption dweomer(QStringLiteral("dweomer"),
+                                     QStringLiteral("Run the Dweomer check in place of each surge."));
+    const QCommandLineOption effects = EffectsOption();
+    const QCommandLineOption replay(
+        QStringLiteral("replay"), QStringLiteral("Print every sheet of the reference <REF>, as the window made them."),
+        QStringLiteral("REF"));
+    for (const QCommandLineOption& option : {seed, count, json, dweomer, effects, replay})
+        parser.Add(option);
+    if (const auto done = parser.Parse(out, err))
+        return *done;
+    if (!parser.Positional().isEmpty())
+        return UsageError(err, QStringLiteral("roll takes no arguments: '%1'").arg(parser.Positional().first()));
+
+    TRollOptions options;
+    const QString countText = parser.Value(count).value_or(QStringLiteral("1"));
+    bool countOk = false;
+    options.Count = countText.toLongLong(&countOk);
+    if (!countOk || options.Count < 0 || countText.startsWith(u'+'))
+        return UsageError(err, QStringLiteral("invalid count '%1': give a whole number of surges").arg(countText));
+    if (const std::optional<QString> seedText = parser.Value(seed)) {
+        options.Seed = ParseSeed(*seedText);
+        if (!options.Seed)
+            return UsageError(err, InvalidSeed(*seedText));
+    }
+    options.Json = parser.IsSet(json);
+    options.Dweomer = parser.IsSet(dweomer);
+    if (const std::optional<QString> file = parser.Value(effects))
+        options.Effects = Bytes(*file);
+    if (const std::optional<QString> reference = parser.Value(replay)) {
+        for (const QCommandLineOption* other : {&seed, &count, &dweomer}) {
+            if (parser.IsSet(*other))
+                return UsageError(err,
+                                  QStringLiteral("--replay names the seed and the commands: it cannot go with --%1")
+                                      .arg(other->names().constLast()));
+        }
+        const TReferenceParse parse = ParseReference(Bytes(*reference));
+        if (!parse.Reference)
+            return UsageError(
+                err, QStringLiteral("invalid reference '%1': %2").arg(*reference, QString::fromLatin1(parse.Error)));
+        options.Replay = parse.Reference;
+    }
+    return options;
+}
+
+int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
+{
+    // The same order of draws as the window: seed, load, then the surges.
+    // The command line rolls with dice of its own, with silent cues.
+    TRollContext dice;
+    if (options.Seed)
+        dice.PlatformSeed = *options.Seed;
+    else
+        dice.SeedPlatformRandom();
+
+    // A missing list leaves the built-in effects, as in the window; a list
+    // that is there but cannot be read ends the command.
+    TEffectList list;
+    TFingerprint print = NoListFingerprint();
+    const TListChoice chosen = ListPath(options.Effects);
+    try {
+        LoadSurgeList(list, chosen.Path, print);
+    } catch (const EInOutError& e) {
+        ReportLoadError(err, chosen.Path, e);
+        if (chosen.Step != TListStep::None)
+            return exitstatus::ListUnreadable;
+    }
+    if (options.Replay) {
+        // Never shown as if it came from the list the reference names.
+        if (const std::optional<std::string> why = ListMismatch(*options.Replay, print)) {
+            err << "quillovar: " << *why << ".\n";
+            return exitstatus::Usage;
+        }
+    }
+    err.Flush();
+
+    const bool visible = !options.Json && out.IsTerminal();
+    bool first = true;
+    const auto show = [&](const SurgeSheet& sheet) {
+        if (options.Json) {
+            out << Utf8(JsonLine(sheet));
+        } else {
+            if (!first)
+                out << "\n";
+            out << Utf8(visible ? Visible(PlainText(sheet)) : PlainText(sheet));
+        }
+        first = false;
+    };
+    if (options.Replay) {
+        Replay(*options.Replay, dice, list, [&](const SurgeSheet& sheet, const TMaker&) { show(sheet); });
+        return exitstatus::Done;
+    }
+    SurgeSheet sheet;
+    for (qlonglong i = 0; i < options.Count; ++i) {
+        if (options.Dweomer)
+            DweomerCheck(dice, sheet, list);
+        else
+            RollSurge(dice, sheet, list);
+        show(sheet);
+    }
+    return exitstatus::Done;
+}
+
+class TRollCommand : public TCommand {
+public:
+    const char* Name() const override { return "roll"; }
+    const char* Summary() const override { return "roll surges and print them (no window needed)"; }
+    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
+    {
+        const auto parsed = Parse(args, out, err);
+        if (const int* done = std::get_if<int>(&parsed))
+            return *done;
+        return Roll(std::get<TRollOptions>(parsed), out, err);
+    }
+};
+
+} // namespace
+
+const TCommand& RollCommand()
+{
+    static const TRollCommand command;
+    return command;
+}

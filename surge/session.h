@@ -1,0 +1,84 @@
+// A run of the window, the command line or the page: its seed, its effect
+// list and the commands run in order.  The window's start-up surge is the
+// first command.  Every sheet of a run is built on the run's last sheet, so
+// a sheet's reference replays exactly that sheet.
+#pragma once
+
+#include "reference.h"
+#include "rollcontext.h"
+#include "sheet.h"
+#include "surge.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What made a sheet: a surge, or a Dweomer check and its outcome.
+struct TMaker {
+    TRunCommand Command = TRunCommand::Surge;
+    TDweomerOutcome Outcome = TDweomerOutcome::Surge; // for a Dweomer check
+
+    friend bool operator==(const TMaker&, const TMaker&) = default;
+};
+
+// "Surge", "Dweomer: surge", "Dweomer: the spell works normally" ...
+const char* DescribeMaker(const TMaker& maker);
+
+// Runs one command on the sheet: RollSurge, or the Dweomer check.
+TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+
+// The reference's commands from its seed, each sheet handed to `sheet` as it
+// is made.  The context's generators are reseeded from the reference; its
+// cues sound as the caller set them.
+void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
+            const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet);
+
+// Why a reference must not be replayed on the list in use, or nothing when it
+// may: a reference without a fingerprint is replayed on any list.
+std::optional<std::string> ListMismatch(const TReference& reference, TFingerprint inUse);
+
+// Every sheet of a run, kept in little memory: the commands, one byte each,
+// and every so often the generators and the sheet as they stood, from which
+// any sheet is made again on demand.  No sound is played when a sheet is
+// made again.
+class TSessionHistory {
+public:
+    // A run seeded with `seed` (the general generator's state before the
+    // first roll) on the list with this fingerprint.
+    TSessionHistory(std::uint32_t seed, TFingerprint list);
+
+    // Runs the next command on the last sheet with the run's own context, as
+    // the live window does, and keeps it.  Returns the index of the new sheet.
+    std::size_t Run(TRunCommand command, TRollContext& dice, const TEffectList& list);
+
+    std::size_t Size() const { return Commands.size(); }
+    std::uint32_t Seed() const { return RunSeed; }
+    TFingerprint List() const { return ListPrint; }
+    const SurgeSheet& Last() const { return LastSheet; }
+    const TMaker& LastMaker() const { return LastMade; }
+
+    // Sheet `index` (0 is the first) and what made it, made again from the
+    // nearest keeping point.  `index` < Size().
+    SurgeSheet Sheet(std::size_t index, const TEffectList& list, TMaker* maker = nullptr) const;
+
+    // The reference of sheet `index`, with the list's fingerprint.
+    TReference Reference(std::size_t index) const;
+
+    // A keeping point every this many sheets.
+    static constexpr std::size_t Spacing = 64;
+
+private:
+    struct TKept {
+        TRollContext Dice; // as before the first command after the point, cues silent
+        SurgeSheet Sheet;  // the sheet that command builds on
+    };
+
+    std::uint32_t RunSeed;
+    TFingerprint ListPrint;
+    std::string Commands;
+    std::vector<TKept> Kept;
+    SurgeSheet LastSheet;
+    TMaker LastMade;
+};

@@ -1,0 +1,145 @@
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small list whose templates fill every placeholder and write the Target line.
+const TEffectList Templates = {"%target% sprouts feathers.", "%caster% and the target swap %objects%.",
+                               "Target: %caster%!Effect: The target glows."};
+
+// Surge and Dweomer mixed, long enough to pass several keeping points.
+std::string MixedCommands()
+{
+    std::string commands;
+    for (std::size_t i = 0; commands.size() < 3 * TSessionHistory::Spacing + 5; ++i)
+        commands += i % 3 == 1 || i % 7 == 0 ? 'd' : 's';
+    return commands;
+}
+
+struct LiveRun {
+    std::vector<SurgeSheet> sheets;
+    std::vector<TMaker> makers;
+    int cues = 0;
+};
+
+// Runs the commands as the window does, one at a time on its own context.
+LiveRun RunLive(TSessionHistory& history, TRollContext& dice, const std::string& commands, const TEffectList& list)
+{
+    LiveRun run;
+    dice.PlayClick = [&run] { ++run.cues; };
+    dice.PlayRoar = [&run] { ++run.cues; };
+    for (const char c : commands) {
+        history.Run(static_cast<TRunCommand>(c), dice, list);
+        run.sheets.push_back(history.Last());
+        run.makers.push_back(history.LastMaker());
+    }
+    return run;
+}
+
+TEST(SessionHistory, MakesEverySheetAgainExactlyAndSilently)
+{
+    TRollContext dice;
+    dice.PlatformSeed = 42;
+    TSessionHistory history(42, ListFingerprint("the list's bytes"));
+    const std::string commands = MixedCommands();
+    LiveRun live = RunLive(history, dice, commands, Templates);
+    const int cuesAfterTheRun = live.cues;
+    ASSERT_GT(cuesAfterTheRun, 0);
+
+    ASSERT_EQ(history.Size(), commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        TMaker maker;
+        EXPECT_EQ(history.Sheet(i, Templates, &maker), live.sheets[i]) << "sheet " << i;
+        EXPECT_EQ(maker, live.makers[i]) << "sheet " << i;
+        EXPECT_EQ(maker.Command, static_cast<TRunCommand>(commands[i]));
+    }
+    EXPECT_EQ(live.cues, cuesAfterTheRun) << "a sheet made again sounded a cue";
+}
+
+TEST(SessionHistory, EachReferenceReplaysItsSheet)
+{
+    TRollContext dice;
+    dice.PlatformSeed = 4294967295u;
+    TSessionHistory history(4294967295u, NoListFingerprint());
+    const std::string commands = MixedCommands();
+    const LiveRun live = RunLive(history, dice, commands, Templates);
+
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, TSessionHistory::Spacing, commands.size() - 1}) {
+        const std::string text = FormatReference(history.Reference(i));
+        const TReferenceParse parse = ParseReference(text);
+        ASSERT_TRUE(parse.Reference) << text << ": " << parse.Error;
+        EXPECT_EQ(parse.Reference->Commands, commands.substr(0, i + 1));
+        EXPECT_EQ(parse.Reference->Fingerprint, NoListFingerprint());
+
+        TRollContext fresh;
+        std::vector<SurgeSheet> replayed;
+        Replay(*parse.Reference, fresh, Templates,
+               [&](const SurgeSheet& sheet, const TMaker&) { replayed.push_back(sheet); });
+        ASSERT_EQ(replayed.size(), i + 1) << text;
+        EXPECT_EQ(replayed.back(), live.sheets[i]) << text;
+    }
+}
+
+TEST(Replay, ReseedsTheContextItIsGiven)
+{
+    const TReference reference{123456, "sdds", std::nullopt};
+    std::vector<SurgeSheet> first, second;
+    TRollContext dice;
+    Replay(reference, dice, Templates, [&](const SurgeSheet& sheet, const TMaker&) { first.push_back(sheet); });
+    Replay(reference, dice, Templates, [&](const SurgeSheet& sheet, const TMaker&) { second.push_back(sheet); });
+    EXPECT_EQ(first, second);
+}
+
+TEST(Replay, SoundsTheCuesOfTheContext)
+{
+    int clicks = 0;
+    TRollContext dice;
+    dice.PlayClick = [&] { ++clicks; };
+    Replay({1, "sdsdd", std::nullopt}, dice, {}, [](const SurgeSheet&, const TMaker&) {});
+    EXPECT_EQ(clicks, 3);
+}
+
+struct MismatchCase {
+    const char* name;
+    std::optional<TFingerprint> referenced;
+    TFingerprint inUse;
+    bool refused;
+};
+
+void PrintTo(const MismatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListMismatches : public testing::TestWithParam<MismatchCase> {};
+
+TEST_P(ListMismatches, RefuseOnlyAnotherList)
+{
+    const auto& c = GetParam();
+    const std::optional<std::string> why = ListMismatch({1, "s", c.referenced}, c.inUse);
+    EXPECT_EQ(why.has_value(), c.refused);
+    if (why) {
+        EXPECT_NE(why->find("a different effect list is in use"), std::string::npos) << *why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListMismatches,
+    testing::Values(MismatchCase{"no_fingerprint_plays_on_any_list", std::nullopt, 0x12345678u, false},
+                    MismatchCase{"the_same_list", 0x12345678u, 0x12345678u, false},
+                    MismatchCase{"another_list", 0x12345678u, 0x12345679u, true},
+                    MismatchCase{"a_list_where_none_is_in_use", 0x12345678u, NoListFingerprint(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Maker, NamesWhatMadeTheSheet)
+{
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Surge, TDweomerOutcome::Surge}), "Surge");
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Dweomer, TDweomerOutcome::Surge}), "Dweomer: surge");
+    EXPECT_STREQ(DescribeMaker({TRunCommand::Dweomer, TDweomerOutcome::Normal}), "Dweomer: the spell works normally");
+}
+
+} // namespace
