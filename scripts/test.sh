@@ -10,7 +10,7 @@ jobs=$(nproc)
 "$root/scripts/format.sh"
 
 "$root/scripts/build.sh" "$root/build" -DQUILLOVAR_WERROR=ON
-ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
+ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -LE packaging
 
 "$root/scripts/build.sh" "$root/build-asan" -DQUILLOVAR_SANITIZE=ON -DQUILLOVAR_WERROR=ON -DQUILLOVAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -20,6 +20,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [[ -x $root/scripts/fuzz.sh ]]; then
     "$root/scripts/fuzz.sh" --ci
 fi
+
+# ---- The Debian package -----------------------------------------------------
+# Built with dpkg-buildpackage from a copy of the tree, without its build-time
+# tests (the suite has run above), then checked: lintian, the hardening
+# flags, the installed layout, install, upgrade and purge, autopkgtest, and a
+# second build compared byte for byte. Also the plain cmake --install.
+DEB_BUILD_OPTIONS=nocheck ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -L packaging
+# ---- end of The Debian package ----------------------------------------------
 
 # ---- In the browser --------------------------------------------------------
 # The core's tests as WebAssembly under node, then the page in headless

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The .deb on this very machine: installed, used by an ordinary user who makes
-# and changes a list of their own with `quillovar edit`, installed again as an
-# upgrade does, then removed and purged. The user's list is unchanged
-# throughout, and it is the list the program uses.
+# The .deb that scripts/package.sh built, on this very machine: installed as
+# the README says (apt install ./quillovar_VERSION_ARCH.deb), used by an
+# ordinary user who makes and changes a list of their own with `quillovar
+# edit`, installed again as an upgrade does, then removed and purged. The
+# user's list is unchanged throughout, and it is the list the program uses.
 # Needs root and a machine without a quillovar package of its own.
-# Usage: test_dpkg.sh BUILD_DIR VERSION
+# Usage: test_dpkg.sh DEBDIR VERSION
 set -u
-build=$1 version=$2
+debs=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/layout.sh"
 
@@ -14,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: installing a package needs root"
   exit 77
 fi
-for tool in dpkg dpkg-deb setpriv; do
+for tool in dpkg dpkg-deb apt-get setpriv; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 if dpkg-query -W -f='${Status}' quillovar 2>/dev/null | grep -q 'installed'; then
@@ -43,13 +44,8 @@ dpkg_run() {
   return "$status"
 }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  fail "cpack -G DEB failed"
-  finish
-fi
-deb=$work/out/quillovar_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || { fail "no $(basename "$deb")"; finish; }
+deb=$debs/quillovar_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { fail "no $(basename "$deb") in $debs"; finish; }
 
 # The user: nobody's ids, with a home of their own in the scratch folder.
 uid=65534 gid=65534
@@ -78,9 +74,12 @@ uses_own_list() {
     fail "$1: roll does not use the user's list"
 }
 
-echo "== dpkg -i"
-dpkg_run -i "$deb" || { fail "dpkg -i failed"; finish; }
+# apt brings in what the package depends on; here all of it is installed
+# already, and nothing it only recommends is added to this machine.
+echo "== apt-get install ./$(basename "$deb")"
 installed=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 \
+  "$(realpath "$deb")" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; finish; }
 [ -x /usr/bin/quillovar ] || fail "no /usr/bin/quillovar after dpkg -i"
 [ "$(as_user quillovar check 2>&1 | head -n 1)" = "Checking /usr/share/quillovar/Surges.txt (the list shipped with the program)" ] ||
   fail "a user without a list does not get the shipped one: $(as_user quillovar check 2>&1 | head -n 1)"
