@@ -133,7 +133,7 @@ TMain::TMain(const std::optional<std::string>& listPath, const std::function<voi
         prepareDice(Dice);
 
     accessibility::Install();
-    accessibility::Describe(*this);
+    DescribeForScreenReaders();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
@@ -147,6 +147,21 @@ TMain::~TMain()
     if (Main == this)
         Main = nullptr;
     // The players, children of the window, stop any sound as they go.
+}
+
+void TMain::DescribeForScreenReaders()
+{
+    // The buttons without their access-key marks; the clip by what it does.
+    SpeedButton4->setAccessibleName(QStringLiteral("Surge"));
+    SpeedButton3->setAccessibleName(QStringLiteral("Dweomer"));
+    SpeedButton2->setAccessibleName(QStringLiteral("Exit"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Copy"));
+    SpeedButton1->setAccessibleDescription(QStringLiteral("Copy"));
+    Image1->setAccessibleName(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
+    accessibility::LabelledBy(LblTarget, Label1);
+    accessibility::LabelledBy(LblDuration, Label4);
+    accessibility::LabelledBy(LblSpecial, Label2);
+    accessibility::LabelledBy(LblEffect, Label3);
 }
 
 void TMain::FormCreate(QObject*)
