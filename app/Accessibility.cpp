@@ -13,6 +13,12 @@ namespace {
 // The dynamic property on a value line that points to its caption.
 constexpr char kCaption[] = "quillovarCaption";
 
+// The caption that labels `value`, or null.
+QWidget* CaptionOf(const QWidget* value)
+{
+    return value->property(kCaption).value<QPointer<QWidget>>().data();
+}
+
 // A label is static text whose name and text are what it shows.  A value line
 // is labelled by its caption; a caption labels its value line.
 class TLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -129,11 +135,6 @@ void Install()
 void LabelledBy(QWidget* value, QWidget* caption)
 {
     value->setProperty(kCaption, QVariant::fromValue(QPointer<QWidget>(caption)));
-}
-
-QWidget* CaptionOf(const QWidget* value)
-{
-    return value->property(kCaption).value<QPointer<QWidget>>().data();
 }
 
 } // namespace accessibility

@@ -15,7 +15,4 @@ void Install();
 // Joins a value line to the caption that labels it.
 void LabelledBy(QWidget* value, QWidget* caption);
 
-// The caption that labels `value`, or null.
-QWidget* CaptionOf(const QWidget* value);
-
 } // namespace accessibility

@@ -93,7 +93,6 @@ public:
 
     // The picture drawn in place of a caption (none on a captioned button).
     const QPixmap& Glyph() const { return GlyphOf; }
-    bool Hovered() const { return Hover; }
 
 signals:
     // A press of any mouse button over the button (the second press of a

@@ -79,6 +79,12 @@ private:
     // The dice of every command, with the cues that reach the two players.
     TRollContext Dice;
 
+    // The parts of building the window, in their order: the form itself, its
+    // controls, the two sound players, the handlers' wiring.
+    void SetUpForm();
+    void CreateControls();
+    void CreatePlayers();
+    void ConnectHandlers();
     // Runs a command on the sheet; the lines written stay on show even when
     // it fails part way.
     void Command(void (TMain::*handler)(QObject*), QObject* sender);

@@ -82,12 +82,12 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     // A missing list leaves the built-in effects, as in the window; a list
     // that is there but cannot be read ends the command.
     TEffectList list;
-    const TListChoice chosen = ListPath(options.Effects);
+    const TListChoice chosen = ChooseList(options.Effects);
     try {
         LoadSurgeList(list, chosen.Path);
     } catch (const EInOutError& e) {
         ReportLoadError(err, chosen.Path, e);
-        if (chosen.Step != TListStep::None)
+        if (chosen.Source != TListSource::None)
             return exitstatus::ListUnreadable;
     }
     err.Flush();
