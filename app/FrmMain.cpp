@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <cerrno>
-
 TMain* Main = nullptr;
 
 // The artwork and sounds are compiled into this library.
@@ -186,7 +184,7 @@ void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
     if (!ListPath)
-        throw EInOutError(ENOENT, IoErrorMessage(ENOENT));
+        throw NoListFound();
     // The list may come from one of several places: say which one failed.
     try {
         LoadSurgeList(SurgeList, *ListPath);

@@ -124,6 +124,11 @@ TListChoice FindEffectList(const std::optional<std::string>& option, const TList
     return FindList(ListPlaces(option, env));
 }
 
+EInOutError NoListFound()
+{
+    return EInOutError(ENOENT, "File not found");
+}
+
 std::string ListLoadError(const std::string& path, const std::exception& error)
 {
     return path + ": " + error.what();

@@ -15,6 +15,8 @@
 // system hands them over.
 #pragma once
 
+#include "effectlist.h"
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -71,6 +73,9 @@ TListChoice FindList(const std::vector<TListPlace>& places);
 
 // The list every reading command uses.
 TListChoice FindEffectList(const std::optional<std::string>& option, const TListEnvironment& env);
+
+// The error when no list is there anywhere: the loader's for a missing file.
+EInOutError NoListFound();
 
 // A list that could not be loaded, as the user reads it: "PATH: MESSAGE".
 std::string ListLoadError(const std::string& path, const std::exception& error);

@@ -18,9 +18,10 @@
 //   - expanding a template (RollTemplateEffect, dice from the input): see
 //     CheckExpansion.
 
-#include "beings.h"
 #include "effectlist.h"
+#include "expansion.h"
 #include "letters.h"
+#include "picks.h"
 #include "rollcontext.h"
 #include "sheet.h"
 #include "words.h"

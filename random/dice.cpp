@@ -9,7 +9,7 @@ constexpr std::int32_t IsaacSeedBound = 2073345156;
 
 } // namespace
 
-std::int32_t TRollContext::PlatformRandom(std::int32_t n)
+std::int32_t TDice::PlatformRandom(std::int32_t n)
 {
     if (Script)
         return Script->PlatformRandom(n);
@@ -28,12 +28,12 @@ std::uint32_t TimeOfDaySeed(std::chrono::system_clock::time_point when)
     return static_cast<std::uint32_t>(ms);
 }
 
-void TRollContext::SeedPlatformRandom()
+void TDice::SeedPlatformRandom()
 {
     PlatformSeed = TimeOfDaySeed(std::chrono::system_clock::now());
 }
 
-std::int32_t TRollContext::Roll(std::int32_t n)
+std::int32_t TDice::Roll(std::int32_t n)
 {
     if (Script)
         return Script->Roll(n);
@@ -48,7 +48,7 @@ std::int32_t TRollContext::Roll(std::int32_t n)
     return MixRoll(v, w, n);
 }
 
-void TRollContext::RollRounded(std::string& out, std::int32_t lo, std::int32_t hi)
+void TDice::RollRounded(std::string& out, std::int32_t lo, std::int32_t hi)
 {
     std::int32_t v = lo + Roll(hi - lo);
     v -= v % 5;

@@ -1,24 +1,17 @@
 // The dice: the general generator, its clock seeding, and Roll/RollRounded,
 // which mix one word of the ISAAC generator with one general draw.
 //
-// Everything a roll reads or changes lives in one TRollContext that the
-// caller owns and hands to every roll: the two generators, the sound cues
-// that the word tables sound, the seam that tests use to force the draws,
-// and the scratch texts that the line rolls build in.  A context is used by
-// one thread at a time; two contexts share nothing.
+// The caller owns the dice and hands them to every draw: the two generators
+// and the seam that tests use to force the draws.  One set of dice is used
+// by one thread at a time; two share nothing.
 #pragma once
 
 #include "isaac.h"
 
 #include <chrono>
-#include <concepts>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <utility>
 
 // The seed that SeedPlatformRandom takes at the given moment:
 // milliseconds since midnight UTC (0 to 86,399,999); the date plays no part.
@@ -31,7 +24,7 @@ constexpr std::int32_t MixRoll(std::uint32_t v, std::uint32_t w, std::int32_t n)
     return static_cast<std::int32_t>((std::uint64_t{v} + w) % static_cast<std::uint64_t>(n));
 }
 
-// A seam for tests: while a script is installed in a context, its Roll and
+// A seam for tests: while a script is installed in the dice, their Roll and
 // PlatformRandom hand out what the script says and leave the real
 // generators alone.
 class TDiceScript {
@@ -41,40 +34,10 @@ public:
     virtual std::int32_t PlatformRandom(std::int32_t n) = 0;
 };
 
-// A sound cue: silent (returns at once) until a sound is set.
-class TCue {
-public:
-    TCue() = default;
-    TCue(std::nullptr_t) {}
-    // clang-format off
-    template <class F>
-        requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, TCue>)
-    TCue(F sound) : Sound(std::move(sound))
-    {
-    }
-    // clang-format on
-
-    void operator()() const
-    {
-        if (Sound)
-            Sound();
-    }
-
-private:
-    std::function<void()> Sound;
-};
-
-// The texts that the line rolls build aside and then swap into the sheet,
-// so that the line's old memory serves the next roll of that line.
-struct TScratch {
-    std::string Target, Duration, Effect, Special;
-    std::string Replaced; // template expansion: the text with a placeholder filled in
-};
-
-class TRollContext {
+class TDice {
 public:
     // State of the general generator (a 32-bit linear congruential
-    // generator); 0 in a fresh context.
+    // generator); 0 in fresh dice.
     std::uint32_t PlatformSeed = 0;
 
     // A whole number from 0 to n-1, n from 1 to 2^31-1, from the general
@@ -99,15 +62,6 @@ public:
 
     // Installs a script (null removes it).  The script is not owned.
     void SetDiceScript(TDiceScript* script) { Script = script; }
-
-    // Sounded at the start of every Dweomer check (and by the window when
-    // Surge is pressed); returns at once.
-    TCue PlayClick;
-    // Sounded when a pick lands on a dreadful being; returns when the roar
-    // has ended.
-    TCue PlayRoar;
-
-    TScratch Scratch;
 
 private:
     std::optional<TIsaac> Isaac;

@@ -37,7 +37,6 @@ const TSdlLibrary* OpenSdlLibrary() noexcept
                      Resolve(library, "SDL_LockAudioDevice", t.LockAudioDevice) &&
                      Resolve(library, "SDL_UnlockAudioDevice", t.UnlockAudioDevice) &&
                      Resolve(library, "SDL_RWFromConstMem", t.RWFromConstMem) &&
-                     Resolve(library, "SDL_RWFromFile", t.RWFromFile) &&
                      Resolve(library, "SDL_LoadWAV_RW", t.LoadWAV_RW) &&
                      Resolve(library, "SDL_FreeWAV", t.FreeWAV) &&
                      Resolve(library, "SDL_NewAudioStream", t.NewAudioStream) &&

@@ -246,17 +246,12 @@ struct TLoaded {
     ~TLoaded() { Sdl.FreeWAV(Buf); }
 };
 
-bool Load(const void* image, std::size_t size, bool memory, TLoaded& out)
+bool Load(const void* image, std::size_t size, TLoaded& out)
 {
     const TSdlLibrary& sdl = out.Sdl;
-    SDL_RWops* rw = nullptr;
-    if (memory) {
-        if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
-            return false;
-        rw = sdl.RWFromConstMem(image, static_cast<int>(size));
-    } else {
-        rw = sdl.RWFromFile(static_cast<const char*>(image), "rb");
-    }
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
+        return false;
+    SDL_RWops* rw = sdl.RWFromConstMem(image, static_cast<int>(size));
     if (rw == nullptr)
         return false;
     return sdl.LoadWAV_RW(rw, 1, &out.Spec, &out.Buf, &out.Len) != nullptr;
@@ -347,14 +342,14 @@ bool Play(const void* image, std::size_t size, unsigned flags)
             Replace(s, pcm, false);
             return true;
         }
-        if (s.Failed || Interrupted.load())
+        if ((flags & SND_MEMORY) == 0 || s.Failed || Interrupted.load())
             return false;
         if ((flags & SND_NOSTOP) != 0 && IsPlaying(s))
             return false;
         if (!EnsureLibrary(s) || !EnsureSubsystem(s))
             return false;
         TLoaded wav{*s.Sdl};
-        if (!Load(image, size, (flags & SND_MEMORY) != 0, wav))
+        if (!Load(image, size, wav))
             return false;
         if (!EnsureDevice(s, wav.Spec))
             return false;

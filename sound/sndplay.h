@@ -25,9 +25,9 @@ inline constexpr unsigned SND_NOSTOP = 0x10; // fail rather than interrupt a pla
 
 // Plays a sound.
 //
-// With SND_MEMORY, `image` points to `size` bytes holding a complete RIFF WAVE
-// file (headers included); without it, `image` is a null-terminated file name
-// and `size` is ignored.  The sound is copied (and converted to the device's
+// `image` points to `size` bytes holding a complete RIFF WAVE file (headers
+// included), and SND_MEMORY says so: a call without it fails, as sounds are
+// only ever played from memory.  The sound is copied (and converted to the device's
 // format) before the call returns, so the caller may free or change the image
 // right afterwards, even for an asynchronous play.
 //

@@ -1,8 +1,8 @@
 #include "surge.h"
 
-#include "beings.h"
-#include "dice.h"
-#include "effectlist.h"
+#include "expansion.h"
+#include "picks.h"
+#include "rollcontext.h"
 #include "table.h"
 #include "words.h"
 

@@ -1,16 +1,9 @@
 #include "effectlist.h"
 
-#include "beings.h"
-#include "dice.h"
-#include "letters.h"
-#include "words.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// ---- Reading -------------------------------------------------------------
 
 bool TEffectListReader::Feed(std::string_view bytes)
 {
@@ -83,6 +76,10 @@ TEffectList ParseEffectList(std::string_view bytes)
     return list;
 }
 
+namespace {
+
+// The wording for a system error number: "File not found", "Invalid
+// filename", "Too many open files", "File access denied", "I/O error %d".
 std::string IoErrorMessage(int errorCode)
 {
     switch (errorCode) {
@@ -97,8 +94,6 @@ std::string IoErrorMessage(int errorCode)
     default: return "I/O error " + std::to_string(errorCode);
     }
 }
-
-namespace {
 
 [[noreturn]] void Fail(int errorCode)
 {
@@ -187,107 +182,4 @@ void ReadEffectListFile(const std::string& path, const std::function<bool(std::s
 {
     ReadChunks(
         path, [] {}, take);
-}
-
-// ---- Expansion -----------------------------------------------------------
-
-namespace {
-
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view placeholder)
-{
-    if (text.size() - at < placeholder.size() || Lower(text[at + placeholder.size() - 1]) != Lower(placeholder.back()))
-        return false;
-    for (std::size_t i = 0; i < placeholder.size(); ++i)
-        if (Lower(text[at + i]) != Lower(placeholder[i]))
-            return false;
-    return true;
-}
-
-// Where the next match starts, from `from` on; npos when there is none.
-std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view placeholder)
-{
-    const char first = placeholder.front();
-    if (Lower(first) == first && !(first >= 'a' && first <= 'z')) {
-        // No letter to fold (a placeholder starts with '%'): find jumps to
-        // the candidates.
-        for (std::size_t i = text.find(first, from); i != std::string_view::npos; i = text.find(first, i + 1))
-            if (MatchesAt(text, i, placeholder))
-                return i;
-        return std::string_view::npos;
-    }
-    for (std::size_t i = from; i < text.size(); ++i)
-        if (Lower(text[i]) == Lower(first) && MatchesAt(text, i, placeholder))
-            return i;
-    return std::string_view::npos;
-}
-
-} // namespace
-
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch)
-{
-    if (placeholder.empty())
-        return;
-    std::size_t match = NextMatch(text, 0, placeholder);
-    if (match == std::string_view::npos)
-        return;
-    std::string& out = scratch;
-    out.clear();
-    std::size_t done = 0;
-    while (match != std::string_view::npos) {
-        out.append(text, done, match - done);
-        out += by;
-        done = match + placeholder.size();
-        match = NextMatch(text, done, placeholder);
-    }
-    out.append(text, done, std::string::npos);
-    text.swap(out);
-}
-
-namespace {
-
-constexpr std::string_view Target = "%target%", Caster = "%caster%", Objects = "%objects%";
-
-// Which placeholders a template holds, found in one pass over its '%'s.
-struct TPlaceholders {
-    bool LowerTarget = false, LowerCaster = false; // the forms the target test counts
-    bool AnyTarget = false, AnyCaster = false, AnyObjects = false;
-};
-
-TPlaceholders Scan(std::string_view t)
-{
-    TPlaceholders found;
-    for (std::size_t i = t.find('%'); i != std::string_view::npos; i = t.find('%', i + 1)) {
-        const std::string_view rest = t.substr(i);
-        if (MatchesAt(t, i, Target)) {
-            found.AnyTarget = true;
-            found.LowerTarget |= rest.starts_with(Target);
-        } else if (MatchesAt(t, i, Caster)) {
-            found.AnyCaster = true;
-            found.LowerCaster |= rest.starts_with(Caster);
-        } else if (MatchesAt(t, i, Objects)) {
-            found.AnyObjects = true;
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect)
-{
-    effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
-    const TPlaceholders found = Scan(effect);
-    if (!found.LowerTarget && !found.LowerCaster)
-        sheet.Target = "See effect.";
-    // The words are drawn whether or not they are used: a being only when both
-    // lower-case forms are there, objects every time.
-    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(dice, false) : "target";
-    std::string& scratch = dice.Scratch.Replaced;
-    if (found.AnyTarget)
-        ReplaceText(effect, Target, target, scratch);
-    if (found.AnyCaster)
-        ReplaceText(effect, Caster, "target", scratch);
-    const std::string_view objects = PickObject(dice, true);
-    if (found.AnyObjects)
-        ReplaceText(effect, Objects, objects, scratch);
 }

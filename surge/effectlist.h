@@ -1,4 +1,4 @@
-// The effect list: templates read from "Surges.txt", and their expansion.
+// Reading the effect list: templates from the lines of "Surges.txt".
 #pragma once
 
 #include "sheet.h"
@@ -9,18 +9,12 @@
 #include <string>
 #include <string_view>
 
-class TRollContext;
-
 // An input/output error, worded as the user sees it ("File not found").
 class EInOutError : public std::runtime_error {
 public:
     EInOutError(int errorCode, const std::string& message) : std::runtime_error(message), ErrorCode(errorCode) {}
     int ErrorCode;
 };
-
-// The wording for a system error number: "File not found", "Invalid
-// filename", "Too many open files", "File access denied", "I/O error %d".
-std::string IoErrorMessage(int errorCode);
 
 // What a reader can tell about each line besides its template (the list
 // check listens; the loader does not).
@@ -86,13 +80,3 @@ void ReadEffectListFile(const std::string& path, const std::function<bool(std::s
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.
 constexpr std::size_t MaxEffectListBytes = 64u << 20;
-
-// Replaces every match of `placeholder` in `text`, ignoring the case of a to
-// z, left to right, never searching the text it inserted.  The new text is
-// built in `scratch`, whose old contents are lost and whose memory is reused.
-void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch);
-
-// Picks a template at even odds into `effect` (whose memory it reuses) and
-// fills in its placeholders; writes "See effect." into the Target line when
-// it names neither target nor caster.  The list must not be empty.
-void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect);

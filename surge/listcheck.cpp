@@ -1,14 +1,14 @@
 #include "listcheck.h"
 
 #include "effectlist.h"
-#include "letters.h"
+#include "hex.h"
+#include "placeholders.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr std::array<std::string_view, 3> Placeholders = {"%target%", "%caster%", "%objects%"};
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // How many different findings are folded at most; past them a finding is
@@ -56,12 +56,6 @@ const char* EndName(TEffectLineObserver::TEnd end)
     case TEffectLineObserver::TEnd::CR: return "CR";
     default: return "none";
     }
-}
-
-std::string Hex(unsigned char c)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    return {'0', 'x', Digits[c >> 4], Digits[c & 15]};
 }
 
 } // namespace
@@ -159,14 +153,14 @@ void TListCheck::LineRead(const std::string& t, std::size_t length)
             continue;
         seen.push_back(word);
         const auto known = std::find_if(Placeholders.begin(), Placeholders.end(), [&](std::string_view p) {
-            return p.size() == word.size() &&
-                   std::equal(p.begin(), p.end(), word.begin(), [](char a, char b) { return a == Lower(b); });
+            return p.size() == word.size() && MatchesAt(word, 0, p);
         });
         if (known == Placeholders.end())
             Add(lineNo, std::string(word) + " is no placeholder and stays as written");
         else if (word != *known)
-            Add(lineNo, std::string(word) + " is replaced like " + std::string(*known) +
-                            (*known == "%objects%" ? "" : ", but only the lower-case form counts for the Target line"));
+            Add(lineNo,
+                std::string(word) + " is replaced like " + std::string(*known) +
+                    (*known == ObjectsPlaceholder ? "" : ", but only the lower-case form counts for the Target line"));
     }
 
     std::string controls;
@@ -176,14 +170,14 @@ void TListCheck::LineRead(const std::string& t, std::size_t length)
         const auto u = static_cast<unsigned char>(c);
         if (IsControl(u) && !listed[u]) {
             listed[u] = true;
-            controls += (kinds++ ? ", " : "") + Hex(u);
+            controls += (kinds++ ? ", 0x" : "0x") + HexByte(u);
         }
     }
     if (kinds > 0)
         Add(lineNo, std::string(kinds == 1 ? "control character " : "control characters ") + controls +
                         " in the template, kept as they are");
 
-    if (t.find("%target%") == std::string::npos && t.find("%caster%") == std::string::npos)
+    if (SetsSeeEffect(ScanPlaceholders(t)))
         ++SeeEffectCount;
 }
 

@@ -1,7 +1,7 @@
 #include "surge.h"
 
-#include "beings.h"
-#include "dice.h"
+#include "picks.h"
+#include "rollcontext.h"
 #include "table.h"
 #include "words.h"
 

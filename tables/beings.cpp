@@ -125,30 +125,30 @@ std::span<const TBeingRow> BeingTable()
     return Beings;
 }
 
-std::string_view PickBeing(TRollContext& dice, bool plural)
+const TBeingRow& DrawBeing(TDice& dice)
 {
-    const TBeingRow& row = Beings[BeingIndex.Of[dice.Roll(BeingOutcomes)]];
-    if (row.Roar)
-        dice.PlayRoar();
-    return plural ? row.Plural : row.Singular;
+    return Beings[BeingIndex.Of[dice.Roll(BeingOutcomes)]];
 }
 
-void PickPlace(TRollContext& dice, std::string& out, bool plural)
+bool DrawPlace(TDice& dice, std::string& out, bool plural)
 {
     const std::int32_t r = dice.Roll(PlaceOutcomes);
     if (r < static_cast<std::int32_t>(std::size(Places))) {
         out += plural ? Places[r].Plural : Places[r].Singular;
-        return;
+        return false;
     }
     // A lair always holds a single being, whatever the plural flag says.
-    out += PickBeing(dice, false);
+    const TBeingRow& being = DrawBeing(dice);
+    out += being.Singular;
     out += plural ? " Lairs" : " Lair";
+    return being.Roar;
 }
 
-void PickBeingOrPlace(TRollContext& dice, std::string& out, bool plural)
+bool DrawBeingOrPlace(TDice& dice, std::string& out, bool plural)
 {
-    if (dice.Roll(2) == 0)
-        out += PickBeing(dice, plural);
-    else
-        PickPlace(dice, out, plural);
+    if (dice.Roll(2) != 0)
+        return DrawPlace(dice, out, plural);
+    const TBeingRow& being = DrawBeing(dice);
+    out += plural ? being.Plural : being.Singular;
+    return being.Roar;
 }

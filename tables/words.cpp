@@ -95,13 +95,13 @@ static_assert(table::Covers(EncounterVerbs, EncounterVerbOutcomes));
 
 } // namespace
 
-std::string_view PickObject(TRollContext& dice, bool plural)
+std::string_view PickObject(TDice& dice, bool plural)
 {
     const TWord& word = Objects[dice.Roll(std::size(Objects))];
     return plural ? word.Plural : word.Singular;
 }
 
-void PickColour(TRollContext& dice, std::string& out)
+void PickColour(TDice& dice, std::string& out)
 {
     out += Colours[dice.Roll(Outcomes(Colours))];
     const std::int32_t shade = dice.Roll(ShadeOutcomes);
@@ -109,22 +109,22 @@ void PickColour(TRollContext& dice, std::string& out)
         out += Shades[shade];
 }
 
-std::string_view PickMagnitude(TRollContext& dice)
+std::string_view PickMagnitude(TDice& dice)
 {
     return table::Lookup(Magnitudes, dice.Roll(MagnitudeOutcomes)).Text;
 }
 
-std::string_view PickGesture(TRollContext& dice)
+std::string_view PickGesture(TDice& dice)
 {
     return Gestures[dice.Roll(Outcomes(Gestures))];
 }
 
-std::string_view PickBodyPart(TRollContext& dice)
+std::string_view PickBodyPart(TDice& dice)
 {
     return BodyParts[dice.Roll(Outcomes(BodyParts))];
 }
 
-std::string_view PickEncounterVerb(TRollContext& dice)
+std::string_view PickEncounterVerb(TDice& dice)
 {
     return table::Lookup(EncounterVerbs, dice.Roll(EncounterVerbOutcomes)).Text;
 }

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-class TRollContext;
+class TDice;
 
-std::string_view PickObject(TRollContext& dice, bool plural); // Roll(32)
+std::string_view PickObject(TDice& dice, bool plural); // Roll(32)
 // Roll(9), then always Roll(20) for the shade; appended to the text being built.
-void PickColour(TRollContext& dice, std::string& out);
-std::string_view PickMagnitude(TRollContext& dice);     // Roll(11)
-std::string_view PickGesture(TRollContext& dice);       // Roll(11)
-std::string_view PickBodyPart(TRollContext& dice);      // Roll(10)
-std::string_view PickEncounterVerb(TRollContext& dice); // Roll(13); always ends in "by"
+void PickColour(TDice& dice, std::string& out);
+std::string_view PickMagnitude(TDice& dice);     // Roll(11)
+std::string_view PickGesture(TDice& dice);       // Roll(11)
+std::string_view PickBodyPart(TDice& dice);      // Roll(10)
+std::string_view PickEncounterVerb(TDice& dice); // Roll(13); always ends in "by"

@@ -156,6 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
         TLookupCase{"data_dir_too_large", false, Absent, Absent, Absent, TooLarge, File, "dir1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// No list anywhere reads as the loader's own error for a missing file.
+TEST(Lookup, NoListFoundIsTheLoadersMissingFile)
+{
+    const fs::path missing = fs::temp_directory_path() / ("quillovar-none-" + std::to_string(::getpid())) / "x.txt";
+    fs::create_directories(missing.parent_path());
+    TEffectList list;
+    try {
+        LoadSurgeList(list, missing.native());
+        FAIL() << "a missing file loaded";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(NoListFound().what(), e.what());
+        EXPECT_EQ(NoListFound().ErrorCode, e.ErrorCode);
+    }
+    fs::remove_all(missing.parent_path());
+}
+
 TEST(Lookup, AFolderThatMayNotBeEnteredStopsTheSearch)
 {
     if (::geteuid() == 0)

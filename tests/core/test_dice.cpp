@@ -11,7 +11,7 @@ namespace {
 
 TEST(Dice, PlatformRandomFromSeedZero)
 {
-    TRollContext dice;
+    TDice dice;
     std::vector<std::int32_t> got;
     for (int i = 0; i < 5; ++i)
         got.push_back(dice.PlatformRandom(100));
@@ -20,7 +20,7 @@ TEST(Dice, PlatformRandomFromSeedZero)
 
 TEST(Dice, RollFromSeedZero)
 {
-    TRollContext dice;
+    TDice dice;
     std::vector<std::int32_t> got;
     for (int i = 0; i < 8; ++i)
         got.push_back(dice.Roll(100));
@@ -29,13 +29,13 @@ TEST(Dice, RollFromSeedZero)
 
 TEST(Dice, FirstRollSeedsTheSharedGeneratorFrom256GeneralDraws)
 {
-    TRollContext general;
+    TDice general;
     std::vector<std::uint32_t> seed;
     for (int i = 0; i < 256; ++i)
         seed.push_back(static_cast<std::uint32_t>(general.PlatformRandom(2073345156)));
     TIsaac expected(seed);
 
-    TRollContext dice;
+    TDice dice;
     EXPECT_EQ(dice.SharedIsaac(), nullptr);
     const std::int32_t first = dice.Roll(1000000007);
     ASSERT_NE(dice.SharedIsaac(), nullptr);
@@ -48,7 +48,7 @@ TEST(Dice, FirstRollSeedsTheSharedGeneratorFrom256GeneralDraws)
 
 TEST(Dice, EveryRollTakesOneWordAndOneGeneralDraw)
 {
-    TRollContext dice;
+    TDice dice;
     dice.Roll(5);
     const std::int32_t index = dice.SharedIsaac()->ResultIndex;
     const std::uint32_t seed = dice.PlatformSeed;
@@ -78,7 +78,7 @@ TEST(TimeOfDaySeed, CountsMillisecondsSinceMidnightUtc)
 
 TEST(Dice, SeedPlatformRandomReadsTheClock)
 {
-    TRollContext dice;
+    TDice dice;
     const auto before = TimeOfDaySeed(std::chrono::system_clock::now());
     dice.SeedPlatformRandom();
     const auto after = TimeOfDaySeed(std::chrono::system_clock::now());
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Dice, ScriptReplacesBothGeneratorsAndLeavesThemAlone)
 {
-    TRollContext dice;
+    TDice dice;
     TRecordingDice script(dice);
     EXPECT_EQ(dice.Roll(6), 0);
     EXPECT_EQ(dice.PlatformRandom(7), 0);
@@ -154,7 +154,7 @@ TEST(Dice, ScriptedDiceCheckEveryDraw)
     EXPECT_EQ(dice.Left(), 0u);
 }
 
-TEST(Dice, CuesAreSilentUntilSet)
+TEST(RollContext, CuesAreSilentUntilSet)
 {
     TRollContext dice;
     dice.PlayClick();

@@ -54,6 +54,23 @@ const SurgeSheet OtherDoubled{"Spell target.", "See effect", "See effect",
 const SurgeSheet Doubled{"See effect", "See effect", "See effect",
                          "Spell functions, variables double. (Damage, range, etc)"};
 
+// What a case's sheet shows, for its name.
+std::string OutcomeName(const SurgeSheet& after)
+{
+    const std::pair<const SurgeSheet*, const char*> names[] = {{&Surged, "surges"},
+                                                               {&Halved, "halved"},
+                                                               {&Illusion, "illusion"},
+                                                               {&Functions, "functions"},
+                                                               {&OtherTarget, "other_target"},
+                                                               {&OtherDoubled, "other_target_doubled"},
+                                                               {&Doubled, "doubled"}};
+    for (const auto& [sheet, name] : names)
+        if (*sheet == after)
+            return name;
+    const std::size_t level = after.Effect.find("level ");
+    return level == std::string::npos ? "unknown" : "partly_level_" + after.Effect.substr(level + 6, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
                          testing::Values(DweomerCase{0, FullSurge, Surged}, DweomerCase{1, {}, Halved},
                                          DweomerCase{3, {}, Halved}, DweomerCase{4, FullSurge, Surged},
@@ -66,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, Dweomer,
                                          DweomerCase{90, FullSurge, Surged}, DweomerCase{91, {R(47, 15)}, OtherDoubled},
                                          DweomerCase{95, {R(47, 15)}, OtherDoubled}, DweomerCase{96, {}, Doubled},
                                          DweomerCase{99, {}, Doubled}),
-                         [](const auto& info) { return "r" + std::to_string(info.param.r); });
+                         [](const auto& info) {
+                             return "r" + std::to_string(info.param.r) + "_" + OutcomeName(info.param.after);
+                         });
 
 // Records the cues of the dice in the order they sound, with the draws taken
 // so far.

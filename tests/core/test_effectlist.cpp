@@ -1,4 +1,5 @@
 #include "effectlist.h"
+#include "expansion.h"
 #include "scripted_dice.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,27 +159,6 @@ TEST(Expansion, DreadfulBeingRoarsBeforeTheEffectIsReturned)
 
 // ---- Errors -------------------------------------------------------------------
 
-struct MessageCase {
-    int error;
-    std::string message;
-};
-
-class ErrorWording : public testing::TestWithParam<MessageCase> {};
-
-TEST_P(ErrorWording, FollowsTheSystemError)
-{
-    EXPECT_EQ(IoErrorMessage(GetParam().error), GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, ErrorWording,
-                         testing::Values(MessageCase{ENOENT, "File not found"},
-                                         MessageCase{ENOTDIR, "Invalid filename"},
-                                         MessageCase{EMFILE, "Too many open files"},
-                                         MessageCase{ENFILE, "Too many open files"},
-                                         MessageCase{EACCES, "File access denied"},
-                                         MessageCase{EISDIR, "I/O error " + std::to_string(EISDIR)},
-                                         MessageCase{EIO, "I/O error " + std::to_string(EIO)}));
-
 class LoadFromDisk : public testing::Test {
 protected:
     void SetUp() override
@@ -240,6 +221,33 @@ TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
     EXPECT_EQ(ErrorOf((Dir / "nowhere" / "Surges.txt").string(), list), "Invalid filename");
     const std::string file = Write("plain", "x");
     EXPECT_EQ(ErrorOf(file + "/Surges.txt", list), "Invalid filename");
+}
+
+TEST_F(LoadFromDisk, NameTooLongOrLinkLoopIsAnInvalidName)
+{
+    TEffectList list;
+    EXPECT_EQ(ErrorOf((Dir / std::string(300, 'a')).string(), list), "Invalid filename");
+    std::filesystem::create_symlink("loop", Dir / "loop");
+    EXPECT_EQ(ErrorOf((Dir / "loop").string(), list), "Invalid filename");
+}
+
+TEST_F(LoadFromDisk, NoFreeFileDescriptorIsTooManyOpenFiles)
+{
+    const std::string path = Write("Surges.txt", "0001 x\r\n");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // The lowest free descriptor becomes the limit: every one below it is taken.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    TEffectList list{"kept"};
+    const std::string error = ErrorOf(path, list);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(error, "Too many open files");
+    EXPECT_EQ(list, TEffectList{"kept"});
 }
 
 TEST_F(LoadFromDisk, FolderNamedSurgesTxtIsAnError)

@@ -1,6 +1,6 @@
 // Whole surges from fixed seeds, pinning the complete chain of draws from
 // the clock reading to the four lines.
-#include "dice.h"
+#include "rollcontext.h"
 #include "surge.h"
 
 #include <gtest/gtest.h>

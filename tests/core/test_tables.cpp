@@ -1,134 +1,13 @@
 #include "beings.h"
+#include "picks.h"
 #include "scripted_dice.h"
 #include "words.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 namespace {
-
-// Expected tables, written out as runs: "first-last singular|plural [roar]".
-struct TExpectedRun {
-    int first, last;
-    std::string singular, plural;
-    bool roar;
-};
-
-std::vector<TExpectedRun> ParseRuns(const std::string& text)
-{
-    std::vector<TExpectedRun> runs;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
-        TExpectedRun run{};
-        const auto dash = line.find('-'), space = line.find(' '), bar = line.find('|');
-        run.first = std::stoi(line.substr(0, dash < space ? dash : space));
-        run.last = dash < space ? std::stoi(line.substr(dash + 1, space - dash - 1)) : run.first;
-        run.singular = line.substr(space + 1, bar - space - 1);
-        std::string rest = line.substr(bar + 1);
-        run.roar = rest.size() > 5 && rest.ends_with(" roar");
-        run.plural = run.roar ? rest.substr(0, rest.size() - 5) : rest;
-        runs.push_back(run);
-    }
-    return runs;
-}
-
-const char* const ExpectedBeings = R"(0-2 Human|Humans
-3-6 Dwarf|Dwarves
-7-10 Elf|Elves
-11-13 Gnome|Gnomes
-14-16 Halfling|Halflings
-17-19 Half-Elf|Half-Elves
-20-22 Half-Orc|Half-Orcs
-23-25 Half-Ogre|Half-Ogres
-26-28 Drow|Drow
-29-31 Pixie|Pixies
-32-34 Halfbreed|Halfbreeds
-35-37 Purebreed|Purebreeds
-38-40 Mage|Mages
-41-43 Warrior|Warriors
-44-46 Rogue|Rogues
-47-49 Priest|Priests
-50-52 Ranger|Rangers
-53-55 Paladin|Paladins
-56-58 Monk|Monks
-59-61 Sorcerer|Sorcerers
-62-63 Amazone|Amazones
-64-65 Undead|Undeads
-66 King|Kings
-67-68 Demon|Demons
-69-70 Party|Parties
-71-74 Creature|creatures
-75-78 Monster|monsters
-79-80 Bunny|bunnies
-81-82 Chicken|chickens
-83 magical monster|magical monsters
-84-85 insect|insects
-86-92 person|persons
-93 dragon|dragons roar
-94 pegasus|pegasuses
-95-96 rat|rats
-97-98 skeleton|skeletons
-99 rust monster|rust monsters
-100 lich|liches
-101 vampire|vampires
-102-103 spider|spiders
-104 Ooze|Oozes
-105 Slime|Slimes
-106 Jelly|Jellies
-107 Orc|Orcs
-108 Nymph|Nymphs
-109 Mold|Molds
-110 Mind Flayer|Mind Flayers
-111 Camel|Camels
-112-113 Sheep|Sheep
-114 Lizard|Lizards
-115 Invisible Stalker|Invisible Stalkers
-116 Imp|Imps
-117-118 Horse|Horses
-119 Gloomwing|Gloomwings
-120 Giant|Giants
-121 Water Elemental|Water Elementals
-122 Fire Elemental|Fire Elementals
-123 Earth Elemental|Earth Elementals
-124 Air Elemental|Air Elementals
-125 Evil Dragon|Evil dragons roar
-126 Good Dragon|Good Dragons roar
-127 Doppleganger|Dopplegangers
-128 Wild dog|Wild dogs
-129 Giant Crab|Giant Crabs
-130 Cloaker|Cloakers
-131 Elven cat|Elven cats
-132 Wild cat|Wild cats
-133 bullywug|Bullywugs
-134 brownie|Brownie
-135 beholder|Beholders
-136 black bear|Black bears
-137 pitfiend|Pitfiends roar
-138 Lycantrope|Lycantropes
-139 Mammal|Mammals
-140 Nightmare|Nightmares
-141 Thorny|Thornies
-142 black pudding|black puddings
-143 brown pudding|brown puddings
-144 poltergeist|poltergeists
-145 Will o'wisp|Will o'wisps
-146 Direwolf|Direwolfs
-147 Zombie|Zombies
-148 Zaratan|Zaratans
-149 ManScorpion|Manscorpions
-150 MuckDweller|Muckdwellers
-151-155 Enemy|Enemies
-156-161 Partymember|Partymembers
-162-164 demihuman|demihumans
-165-167 familiar|familiars
-168-170 tarrasque|tarrasque roar
-171-172 Tako|Takos
-)";
 
 // Scripted dice that count their roars.
 struct TRoaringDice : TScriptedDice {
@@ -139,66 +18,118 @@ struct TRoaringDice : TScriptedDice {
     int Roars = 0;
 };
 
-TEST(BeingTable, EveryRunBoundaryGivesItsTextAndRoar)
+// Rows of the beings table at the edges of their runs, and every row with
+// something a reader would not guess: a roar, a plural written alike or in
+// another case, an apostrophe.
+struct BeingCase {
+    std::string name;
+    std::int32_t roll;
+    std::string singular, plural;
+    bool roar;
+};
+
+class BeingRows : public testing::TestWithParam<BeingCase> {};
+
+TEST_P(BeingRows, GiveTheirTextsAndRoar)
 {
-    const auto runs = ParseRuns(ExpectedBeings);
-    ASSERT_EQ(runs.back().last, 172);
-    for (const auto& run : runs) {
-        for (int r : {run.first, run.last}) {
-            for (bool plural : {false, true}) {
-                TRoaringDice dice{R(173, r)};
-                EXPECT_EQ(PickBeing(dice, plural), plural ? run.plural : run.singular) << "roll " << r;
-                EXPECT_EQ(dice.Roars, run.roar ? 1 : 0) << "roll " << r;
-            }
-        }
+    const auto& c = GetParam();
+    for (bool plural : {false, true}) {
+        TRoaringDice dice{R(173, c.roll)};
+        EXPECT_EQ(PickBeing(dice, plural), plural ? c.plural : c.singular);
+        EXPECT_EQ(dice.Roars, c.roar ? 1 : 0);
+        EXPECT_EQ(dice.Left(), 0u);
     }
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Beings, BeingRows,
+    testing::Values(
+        BeingCase{"first_human", 0, "Human", "Humans", false},
+        BeingCase{"last_human", 2, "Human", "Humans", false},
+        BeingCase{"first_dwarf", 3, "Dwarf", "Dwarves", false},
+        BeingCase{"last_dwarf", 6, "Dwarf", "Dwarves", false},
+        BeingCase{"drow_plural_alike", 26, "Drow", "Drow", false},
+        BeingCase{"king_one_roll", 66, "King", "Kings", false},
+        BeingCase{"creatures_plural_in_lower_case", 71, "Creature", "creatures", false},
+        BeingCase{"person_last", 92, "person", "persons", false},
+        BeingCase{"dragon_roars", 93, "dragon", "dragons", true},
+        BeingCase{"pegasus_after_dragon_is_silent", 94, "pegasus", "pegasuses", false},
+        BeingCase{"sheep_plural_alike", 113, "Sheep", "Sheep", false},
+        BeingCase{"evil_dragon_roars_plural_lower_case", 125, "Evil Dragon", "Evil dragons", true},
+        BeingCase{"good_dragon_roars", 126, "Good Dragon", "Good Dragons", true},
+        BeingCase{"brownie_plural_capital_singular", 134, "brownie", "Brownie", false},
+        BeingCase{"pitfiend_roars", 137, "pitfiend", "Pitfiends", true},
+        BeingCase{"will_o_wisp_plain_apostrophe", 145, "Will o'wisp", "Will o'wisps", false},
+        BeingCase{"manscorpion_plural_lower_s", 149, "ManScorpion", "Manscorpions", false},
+        BeingCase{"first_tarrasque_roars", 168, "tarrasque", "tarrasque", true},
+        BeingCase{"last_tarrasque_roars", 170, "tarrasque", "tarrasque", true},
+        BeingCase{"last_row_tako", 172, "Tako", "Takos", false}),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(BeingTable, RowsCoverEveryRollOnceInOrder)
 {
     const auto rows = BeingTable();
-    EXPECT_EQ(rows.size(), 91u);
-    int roars = 0;
-    for (const auto& row : rows)
-        roars += row.Roar;
-    EXPECT_EQ(roars, 5);
-}
-
-TEST(BeingTable, WillOWispHasAPlainApostrophe)
-{
-    TScriptedDice dice{R(173, 145)};
-    EXPECT_EQ(PickBeing(dice, false), std::string("Will o") + char(0x27) + "wisp");
-}
-
-const char* const ExpectedPlaces = R"(0 river|rivers
-1 ocean|oceans
-2 city|cities
-3 tree|trees
-4 bush|bushes
-5 field|fields
-6 pond|ponds
-7 lake|lakes
-8 vegitation|vegitations
-9 sun|suns
-10 moon|moons
-11 mountain|mountains
-12 treasure|treasures
-13 castle|castles
-14 chair|chairs
-)";
-
-TEST(PlaceTable, NamedPlacesInBothForms)
-{
-    for (const auto& run : ParseRuns(ExpectedPlaces)) {
-        for (bool plural : {false, true}) {
-            TScriptedDice dice{R(19, run.first)};
-            std::string place;
-            PickPlace(dice, place, plural);
-            EXPECT_EQ(place, plural ? run.plural : run.singular);
-            EXPECT_EQ(dice.Left(), 0u);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().First, 0);
+    EXPECT_EQ(rows.back().Last, BeingOutcomes - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_LE(rows[i].First, rows[i].Last) << "row " << i;
+        if (i > 0) {
+            EXPECT_EQ(rows[i].First, rows[i - 1].Last + 1) << "row " << i << " after a gap or an overlap";
         }
     }
+    // Each roll lands on the row whose run holds it.
+    std::size_t row = 0;
+    for (std::int32_t r = 0; r < BeingOutcomes; ++r) {
+        while (row < rows.size() && rows[row].Last < r)
+            ++row;
+        ASSERT_LT(row, rows.size());
+        TScriptedDice dice{R(BeingOutcomes, r)};
+        EXPECT_EQ(&DrawBeing(dice), &rows[row]) << "roll " << r;
+    }
 }
+
+TEST(BeingTable, OnlyTheDreadfulBeingsRoar)
+{
+    std::vector<std::string> roaring;
+    for (const auto& row : BeingTable())
+        if (row.Roar)
+            roaring.emplace_back(row.Singular);
+    EXPECT_EQ(roaring, (std::vector<std::string>{"dragon", "Evil Dragon", "Good Dragon", "pitfiend", "tarrasque"}));
+}
+
+struct PlaceCase {
+    std::int32_t roll;
+    std::string singular, plural;
+};
+
+class PlaceRows : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceRows, GiveTheirTextsWithOneDraw)
+{
+    const auto& c = GetParam();
+    for (bool plural : {false, true}) {
+        TScriptedDice dice{R(19, c.roll)};
+        std::string place;
+        PickPlace(dice, place, plural);
+        EXPECT_EQ(place, plural ? c.plural : c.singular);
+        EXPECT_EQ(dice.Left(), 0u);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceRows,
+    testing::Values(
+        PlaceCase{0, "river", "rivers"},   PlaceCase{1, "ocean", "oceans"},         PlaceCase{2, "city", "cities"},
+        PlaceCase{3, "tree", "trees"},     PlaceCase{4, "bush", "bushes"},          PlaceCase{5, "field", "fields"},
+        PlaceCase{6, "pond", "ponds"},     PlaceCase{7, "lake", "lakes"},           PlaceCase{8, "vegitation", "vegitations"},
+        PlaceCase{9, "sun", "suns"},       PlaceCase{10, "moon", "moons"},          PlaceCase{11, "mountain", "mountains"},
+        PlaceCase{12, "treasure", "treasures"}, PlaceCase{13, "castle", "castles"}, PlaceCase{14, "chair", "chairs"}),
+    [](const auto& info) { return "r" + std::to_string(info.param.roll) + "_" + info.param.singular; });
+// clang-format on
 
 struct PickCase {
     std::string name;

@@ -7,6 +7,7 @@
 // or the executable runs them all.
 #pragma once
 
+#include "no_audio.h"
 #include "sndplay.h"
 
 #include <QByteArray>
@@ -69,11 +70,6 @@ inline bool SomethingPlays()
         return true;
     StopSound();
     return false;
-}
-
-inline double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 inline std::string TestFileName(const char* ext)

@@ -78,18 +78,11 @@ TEST_F(SoundCall, ClickReachesTheDeviceSampleForSample)
     EXPECT_LE(double(format_.bufferFrames) / format_.frequency, 0.006);
 }
 
-TEST_F(SoundCall, PlaysAFileByName)
+TEST_F(SoundCall, PlaysOnlyFromMemory)
 {
-    const std::string wav = TestFileName(".wav");
-    {
-        std::ofstream out(wav, std::ios::binary);
-        out.write(Click().constData(), Click().size());
-    }
-    EXPECT_TRUE(SndPlaySound(wav.c_str(), 0, SND_SYNC));
-    EXPECT_FALSE(SndPlaySound((wav + ".missing").c_str(), 0, SND_SYNC));
-    std::remove(wav.c_str());
-    const Bytes file = Recorded();
-    EXPECT_NE(Find(file, Expected(Click())), npos);
+    EXPECT_FALSE(SndPlaySound(Click().constData(), static_cast<std::size_t>(Click().size()), SND_SYNC))
+        << "without SND_MEMORY";
+    EXPECT_TRUE(Play(Click(), SND_SYNC)) << "the sound system works on";
 }
 
 TEST_F(SoundCall, SynchronousRoarHoldsTheCallerForItsLength)
@@ -324,32 +317,12 @@ protected:
 
 TEST_P(NoDevice, EveryPlayFailsAtOnce)
 {
-    for (unsigned flags : {SND_ASYNC, SND_SYNC, SND_ASYNC | SND_LOOP, SND_SYNC | SND_NOSTOP, SND_SYNC}) {
-        SCOPED_TRACE(flags);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(Play(Roar(), flags));
-        EXPECT_LT(SecondsSince(start), 1.0);
-    }
-    EXPECT_TRUE(StopSound()) << "stopping always succeeds";
-    SndDeviceFormat format;
-    EXPECT_FALSE(SndGetDeviceFormat(format));
+    ExpectEveryPlayFailsAtOnce(Roar());
 }
 
-TEST_P(NoDevice, PlayerStaysInactiveAndQuiet)
+TEST_P(NoDevice, PlayerStaysInactive)
 {
-    TWavePlayer p(nullptr);
-    p.LoadData(Roar());
-    p.SetLoop(true);
-    p.Play();
-    EXPECT_FALSE(p.GetActive());
-    p.SetActive(true);
-    EXPECT_FALSE(p.GetActive());
-
-    p.SetLoop(false);
-    p.SetWaitToStop(true);
-    const auto start = std::chrono::steady_clock::now();
-    p.Play();
-    EXPECT_LT(SecondsSince(start), 1.0) << "no wait for a sound that never started";
+    ExpectPlayerStaysInactive(Roar());
 }
 
 TEST_P(NoDevice, FailureIsRememberedUntilShutdown)

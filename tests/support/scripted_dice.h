@@ -5,7 +5,7 @@
 // that drove it fails at the draw that went wrong.
 #pragma once
 
-#include "dice.h"
+#include "rollcontext.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -96,7 +96,7 @@ private:
 class TRecordingDice : public TDiceScript {
 public:
     TRecordingDice() = default;
-    explicit TRecordingDice(TRollContext& dice) : Installed(&dice) { dice.SetDiceScript(this); }
+    explicit TRecordingDice(TDice& dice) : Installed(&dice) { dice.SetDiceScript(this); }
     ~TRecordingDice() override
     {
         if (Installed)
@@ -126,5 +126,5 @@ private:
         return 0;
     }
 
-    TRollContext* Installed = nullptr;
+    TDice* Installed = nullptr;
 };

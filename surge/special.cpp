@@ -1,6 +1,6 @@
 #include "surge.h"
 
-#include "dice.h"
+#include "rollcontext.h"
 #include "table.h"
 
 #include <iterator>
