@@ -1,8 +1,6 @@
 #include "Accessibility.h"
 
 #include "Controls.h"
-#include "FrmMain.h"
-#include "Version.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,6 +13,12 @@ namespace {
 // The dynamic property on a value line that points to its caption.
 constexpr char kCaption[] = "quillovarCaption";
 
+// The caption that labels `value`, or null.
+QWidget* CaptionOf(const QWidget* value)
+{
+    return value->property(kCaption).value<QPointer<QWidget>>().data();
+}
+
 // A label is static text whose name and text are what it shows.  A value line
 // is labelled by its caption; a caption labels its value line.
 class TLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -22,7 +26,7 @@ public:
     explicit TLabelAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     TLabel* Label() const { return static_cast<TLabel*>(widget()); }
-    QString Shown() const { return ShownText(Label()->Caption()); }
+    QString Shown() const { return Label()->Shown(); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -117,11 +121,6 @@ QAccessibleInterface* Factory(const QString& key, QObject* object)
     return nullptr;
 }
 
-void Label(QWidget* value, QWidget* caption)
-{
-    value->setProperty(kCaption, QVariant::fromValue(QPointer<QWidget>(caption)));
-}
-
 } // namespace
 
 void Install()
@@ -133,53 +132,9 @@ void Install()
     Q_UNUSED(installed);
 }
 
-void Describe(TMain& w)
+void LabelledBy(QWidget* value, QWidget* caption)
 {
-    w.SpeedButton4->setAccessibleName(QStringLiteral("Surge"));
-    w.SpeedButton3->setAccessibleName(QStringLiteral("Dweomer"));
-    w.SpeedButton2->setAccessibleName(QStringLiteral("Exit"));
-    w.SpeedButton1->setAccessibleName(QStringLiteral("Copy"));
-    w.SpeedButton1->setAccessibleDescription(QStringLiteral("Copy"));
-    w.Image1->setAccessibleName(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
-    Label(w.LblTarget, w.Label1);
-    Label(w.LblDuration, w.Label4);
-    Label(w.LblSpecial, w.Label2);
-    Label(w.LblEffect, w.Label3);
-}
-
-QString ShownText(const QString& caption)
-{
-    QString shown;
-    shown.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        const QChar c = caption[i];
-        if (c == u'&') {
-            if (i + 1 < caption.size() && caption[i + 1] == u'&')
-                shown += caption[++i];
-            continue;
-        }
-        if (c == u'\r' && i + 1 < caption.size() && caption[i + 1] == u'\n')
-            continue;
-        shown += c;
-    }
-    return shown;
-}
-
-void CaptionChanged(TLabel* label, const QString& old)
-{
-    if (!QAccessible::isActive())
-        return; // no assistive technology listens
-    QAccessibleTextUpdateEvent text(label, 0, ShownText(old), ShownText(label->Caption()));
-    QAccessible::updateAccessibility(&text);
-    if (label->accessibleName().isEmpty()) {
-        QAccessibleEvent name(label, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&name);
-    }
-}
-
-QWidget* CaptionOf(const QWidget* value)
-{
-    return value->property(kCaption).value<QPointer<QWidget>>().data();
+    value->setProperty(kCaption, QVariant::fromValue(QPointer<QWidget>(caption)));
 }
 
 } // namespace accessibility

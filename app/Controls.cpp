@@ -1,7 +1,6 @@
 #include "Controls.h"
 
-#include "Accessibility.h"
-
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,7 +43,38 @@ void TLabel::SetCaption(const QString& caption)
     const QString old = std::exchange(Text, caption);
     Fit();
     update();
-    accessibility::CaptionChanged(this, old);
+    Announce(old);
+}
+
+// The text update and the name change that screen readers listen for.
+void TLabel::Announce(const QString& old)
+{
+    if (!QAccessible::isActive())
+        return; // no assistive technology listens
+    QAccessibleTextUpdateEvent text(this, 0, ShownText(old), Shown());
+    QAccessible::updateAccessibility(&text);
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name);
+    }
+}
+
+QString TLabel::ShownText(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        if (c == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                shown += caption[++i];
+            continue;
+        }
+        if (c == u'\r' && i + 1 < caption.size() && caption[i + 1] == u'\n')
+            continue;
+        shown += c;
+    }
+    return shown;
 }
 
 void TLabel::Fit()

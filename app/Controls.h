@@ -29,7 +29,14 @@ public:
     TLabel(const QString& name, const QRect& box, const QString& caption, const TLook& look, QWidget* parent);
 
     QString Caption() const { return Text; }
+    // Replaces the text, and tells screen readers listening that it changed.
     void SetCaption(const QString& caption);
+
+    // The text as it shows, as plain text: its access-key marks taken out
+    // ("&&" shows one "&", a single "&" shows nothing) and CR LF read as one
+    // line break.  What screen readers are given.
+    QString Shown() const { return ShownText(Text); }
+    static QString ShownText(const QString& caption);
     const TLook& Look() const { return LookOf; }
 
     // The flags the text is drawn with.
@@ -40,6 +47,7 @@ protected:
 
 private:
     void Fit();
+    void Announce(const QString& old);
 
     QString Text;
     TLook LookOf;
@@ -85,7 +93,6 @@ public:
 
     // The picture drawn in place of a caption (none on a captioned button).
     const QPixmap& Glyph() const { return GlyphOf; }
-    bool Hovered() const { return Hover; }
 
 signals:
     // A press of any mouse button over the button (the second press of a

@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <cerrno>
-
 TMain* Main = nullptr;
 
 // The artwork and sounds are compiled into this library.
@@ -61,6 +59,31 @@ TLabel::TLook Value()
 TMain::TMain(const std::optional<std::string>& listPath, const std::function<void(TRollContext&)>& prepareDice)
     : QWidget(nullptr), ListPath(listPath)
 {
+    SetUpForm();
+    CreateControls();
+    CreatePlayers();
+    ConnectHandlers();
+
+    // Main and the cues are in place before FormCreate, so the word tables
+    // sound the roar of a dreadful being even during the first surge.
+    Main = this;
+    Dice.PlayRoar = [this] { WavePlayer2->Play(); };
+    Dice.PlayClick = [this] { WavePlayer1->Play(); };
+    if (prepareDice)
+        prepareDice(Dice);
+
+    accessibility::Install();
+    DescribeForScreenReaders();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
+
+    platform::Guarded([this] { FormCreate(this); });
+    ShowSheet();
+}
+
+void TMain::SetUpForm()
+{
     InitResources();
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -75,7 +98,11 @@ TMain::TMain(const std::optional<std::string>& listPath, const std::function<voi
     setPalette(p);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+}
 
+// In the order they are declared, created and drawn.
+void TMain::CreateControls()
+{
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
     Label1 = new TLabel("Label1", {82, 120, 60, 18}, "Target:", Caption(), this);
     Shape1 = new TShape("Shape1", {0, 64, 689, 33}, Orange, this);
@@ -100,7 +127,10 @@ TMain::TMain(const std::optional<std::string>& listPath, const std::function<voi
     SpeedButton1 =
         new TSpeedButton("SpeedButton1", {656, 67, 25, 26}, Picture(QStringLiteral(":/images/clip.png")), this);
     SpeedButton3 = new TSpeedButton("SpeedButton3", {128, 295, 113, 33}, "&Dweomer", this);
+}
 
+void TMain::CreatePlayers()
+{
     WavePlayer1 = new TWavePlayer(this);
     WavePlayer1->setObjectName("WavePlayer1");
     WavePlayer1->LoadData(Resource(":/sounds/click.wav"));
@@ -108,7 +138,10 @@ TMain::TMain(const std::optional<std::string>& listPath, const std::function<voi
     WavePlayer2->setObjectName("WavePlayer2");
     WavePlayer2->SetWaitToStop(true);
     WavePlayer2->LoadData(Resource(":/sounds/roar.wav"));
+}
 
+void TMain::ConnectHandlers()
+{
     connect(SpeedButton4, &QAbstractButton::clicked, this,
             [this] { Command(&TMain::SpeedButton4Click, SpeedButton4); });
     connect(SpeedButton2, &QAbstractButton::clicked, this,
@@ -123,23 +156,6 @@ TMain::TMain(const std::optional<std::string>& listPath, const std::function<voi
             });
     connect(SpeedButton4, &TSpeedButton::MouseMove, this,
             [this](Qt::KeyboardModifiers s, QPoint at) { SpeedButton4MouseMove(SpeedButton4, s, at); });
-
-    // Main and the cues are in place before FormCreate, so the word tables
-    // sound the roar of a dreadful being even during the first surge.
-    Main = this;
-    Dice.PlayRoar = [this] { WavePlayer2->Play(); };
-    Dice.PlayClick = [this] { WavePlayer1->Play(); };
-    if (prepareDice)
-        prepareDice(Dice);
-
-    accessibility::Install();
-    accessibility::Describe(*this);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(WindowPlace(size(), screen->geometry(), screen->availableGeometry()));
-
-    platform::Guarded([this] { FormCreate(this); });
-    ShowSheet();
 }
 
 TMain::~TMain()
@@ -149,11 +165,26 @@ TMain::~TMain()
     // The players, children of the window, stop any sound as they go.
 }
 
+void TMain::DescribeForScreenReaders()
+{
+    // The buttons without their access-key marks; the clip by what it does.
+    SpeedButton4->setAccessibleName(QStringLiteral("Surge"));
+    SpeedButton3->setAccessibleName(QStringLiteral("Dweomer"));
+    SpeedButton2->setAccessibleName(QStringLiteral("Exit"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Copy"));
+    SpeedButton1->setAccessibleDescription(QStringLiteral("Copy"));
+    Image1->setAccessibleName(QStringLiteral("Quillovar v" QUILLOVAR_VERSION_MAJOR_MINOR));
+    accessibility::LabelledBy(LblTarget, Label1);
+    accessibility::LabelledBy(LblDuration, Label4);
+    accessibility::LabelledBy(LblSpecial, Label2);
+    accessibility::LabelledBy(LblEffect, Label3);
+}
+
 void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
     if (!ListPath)
-        throw EInOutError(ENOENT);
+        throw NoListFound();
     // The list may come from one of several places: say which one failed.
     try {
         LoadSurgeList(SurgeList, *ListPath);
@@ -173,10 +204,10 @@ void TMain::SetSheet(const SurgeSheet& sheet)
 
 void TMain::ShowSheet()
 {
-    LblTarget->SetCaption(platform::Decode(SheetOnShow.Target));
-    LblDuration->SetCaption(platform::Decode(SheetOnShow.Duration));
-    LblSpecial->SetCaption(platform::Decode(SheetOnShow.Special));
-    LblEffect->SetCaption(platform::Decode(SheetOnShow.Effect));
+    LblTarget->SetCaption(text::Decode(SheetOnShow.Target));
+    LblDuration->SetCaption(text::Decode(SheetOnShow.Duration));
+    LblSpecial->SetCaption(text::Decode(SheetOnShow.Special));
+    LblEffect->SetCaption(text::Decode(SheetOnShow.Effect));
 }
 
 void TMain::Command(void (TMain::*handler)(QObject*), QObject* sender)
@@ -202,7 +233,7 @@ void TMain::SpeedButton3Click(QObject*)
 
 void TMain::SpeedButton1Click(QObject*)
 {
-    platform::SetClipboardText(platform::Decode(CopyText(SheetOnShow)));
+    platform::SetClipboardText(text::Decode(CopyText(SheetOnShow)));
 }
 
 void TMain::SpeedButton4MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint)

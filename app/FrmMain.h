@@ -12,11 +12,6 @@
 #include <optional>
 #include <string>
 
-class TMain;
-namespace accessibility {
-void Describe(TMain& window);
-}
-
 class TMain : public QWidget {
     Q_OBJECT
 public:
@@ -55,9 +50,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Names the controls for screen readers and ties each line to its caption.
-    friend void accessibility::Describe(TMain& window);
-
     // The controls, in the order they are declared, created and drawn.  Each
     // is a child of the window whose object name is its member's name.
     TLabel* Label1; // caption "Target:"
@@ -87,9 +79,17 @@ private:
     // The dice of every command, with the cues that reach the two players.
     TRollContext Dice;
 
+    // The parts of building the window, in their order: the form itself, its
+    // controls, the two sound players, the handlers' wiring.
+    void SetUpForm();
+    void CreateControls();
+    void CreatePlayers();
+    void ConnectHandlers();
     // Runs a command on the sheet; the lines written stay on show even when
     // it fails part way.
     void Command(void (TMain::*handler)(QObject*), QObject* sender);
+    // Names the controls for screen readers and ties each line to its caption.
+    void DescribeForScreenReaders();
     void ShowSheet();
 
     SurgeSheet SheetOnShow;

@@ -1,6 +1,6 @@
 #include "History.h"
 
-#include "Accessibility.h"
+#include "Controls.h"
 #include "Platform.h"
 
 #include <QKeyEvent>
@@ -22,10 +22,10 @@ constexpr int SmallestText = 6, LargestText = 72;
 // the Special line one to a line, no line break at the end.
 QString Shown(const std::string& line)
 {
-    QString text = accessibility::ShownText(platform::Decode(line));
-    while (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
+    QString shown = TLabel::ShownText(text::Decode(line));
+    while (shown.endsWith(u'\n'))
+        shown.chop(1);
+    return shown;
 }
 
 QString Heading(std::size_t sheet, const TMaker& maker)
@@ -93,7 +93,7 @@ void THistoryModel::SheetAdded()
 
 QString THistoryModel::CopyOf(int row) const
 {
-    return platform::Decode(CopyText(RowAt(SheetIndex(row)).Sheet));
+    return text::Decode(CopyText(RowAt(SheetIndex(row)).Sheet));
 }
 
 QString THistoryModel::CopyAll() const
@@ -105,7 +105,7 @@ QString THistoryModel::CopyAll() const
         const TRow& row = RowAt(sheet);
         all += QStringLiteral("\r\n") + Heading(sheet, row.Maker) + QStringLiteral(" (") +
                QString::fromLatin1(FormatReference(History.Reference(sheet))) + QStringLiteral(")\r\n") +
-               platform::Decode(CopyText(row.Sheet));
+               text::Decode(CopyText(row.Sheet));
     }
     return all;
 }

@@ -21,11 +21,10 @@ QString ApplicationTitle()
     return name.isEmpty() ? QStringLiteral("quillovar") : name;
 }
 
-} // namespace
-
+// Shows the modal error box: stop icon, one OK, the program's name as title.
 void ShowError(const QString& message)
 {
-    const QString text = BoxMessage(message);
+    const QString text = text::BoxMessage(message);
     const QString title = ApplicationTitle();
     if (BoxHook) {
         BoxHook(title, text);
@@ -35,6 +34,8 @@ void ShowError(const QString& message)
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+} // namespace
 
 void SetErrorBoxHook(std::function<void(const QString&, const QString&)> hook)
 {

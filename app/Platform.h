@@ -11,11 +11,8 @@
 
 namespace platform {
 
-// Shows the modal error box: stop icon, one OK, the program's name as title.
-void ShowError(const QString& message);
-
-// Tests answer the box in advance: while set, ShowError hands the shown
-// message here instead of opening the box.
+// Tests answer the error box in advance: while set, the box hands the message
+// it would show here instead of opening the box.
 void SetErrorBoxHook(std::function<void(const QString& title, const QString& text)> hook);
 
 // Runs a handler the way the event loop does: an error it raises ends it and

@@ -57,7 +57,8 @@ int RunWindow(int argc, char** argv, const TLaunch& launch)
     {
         // The list found by the same search as roll and check.
         const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
-        const std::optional<std::string> found = list.Step == TListStep::None ? std::nullopt : std::optional(list.Path);
+        const std::optional<std::string> found =
+            list.Source == TListSource::None ? std::nullopt : std::optional(list.Path);
         TMain window(found, [&](TRollContext& dice) {
             if (launch.Seed)
                 dice.PlatformSeed = *launch.Seed;

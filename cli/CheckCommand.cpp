@@ -53,10 +53,10 @@ void WriteFinding(TOutput& out, const std::string& path, const TListFinding& fin
 
 int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
 {
-    const TListChoice chosen = ListPath(options.File);
+    const TListChoice chosen = ChooseList(options.File);
     const std::string& path = chosen.Path;
-    if (chosen.Step != TListStep::Option && chosen.Step != TListStep::None) {
-        out << "Checking " << path << " (" << DescribeStep(chosen.Step) << ")\n";
+    if (chosen.Source != TListSource::Option && chosen.Source != TListSource::None) {
+        out << "Checking " << path << " (" << DescribeSource(chosen.Source) << ")\n";
         out.Flush();
     }
 
@@ -81,7 +81,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         if (!check.SawCtrlZ()) {
             out.Flush();
             ReportLoadError(err, path, e);
-            if (chosen.Step == TListStep::None)
+            if (chosen.Source == TListSource::None)
                 err << Utf8(Program) << ": no effect list found; see '" << Utf8(Program)
                     << " check --help' for where it is looked for\n";
             return exitstatus::ListUnreadable;

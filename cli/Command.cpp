@@ -78,12 +78,12 @@ int UsageError(TOutput& err, const QString& message)
     return exitstatus::Usage;
 }
 
-TListChoice ListPath(const std::optional<std::string>& named)
+TListChoice ChooseList(const std::optional<std::string>& named)
 {
     return FindEffectList(named, TListEnvironment::Current());
 }
 
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e)
 {
-    err << Utf8(Program) << ": " << platform::BoxMessage(ListLoadError(path, e)) << "\n";
+    err << Utf8(Program) << ": " << text::BoxMessage(ListLoadError(path, e)) << "\n";
 }

@@ -82,7 +82,7 @@ int UsageError(TOutput& err, const QString& message);
 
 // The effect list a command reads: the file named, or the first list found
 // where lists are looked for (ListLookup.h).
-TListChoice ListPath(const std::optional<std::string>& named);
+TListChoice ChooseList(const std::optional<std::string>& named);
 
 // Reports on `err` that the list at `path` could not be loaded.
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e);

@@ -37,6 +37,11 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext& context, const QS
 
 } // namespace
 
+bool DisplayNamed()
+{
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
 std::optional<std::string> MissingDisplay(const std::optional<QString>& platformOption, bool displayOption)
 {
     const QString named = platformOption ? *platformOption : QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
@@ -46,7 +51,7 @@ std::optional<std::string> MissingDisplay(const std::optional<QString>& platform
         if (name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
             return std::nullopt; // offscreen, vnc, eglfs ... need no display server
     }
-    if (IsSet("DISPLAY") || displayOption || IsSet("WAYLAND_DISPLAY"))
+    if (displayOption || DisplayNamed())
         return std::nullopt;
     return std::string("quillovar: the window needs a display, and there is none: neither DISPLAY (X11) nor "
                        "WAYLAND_DISPLAY (Wayland) is set. ") +

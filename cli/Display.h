@@ -1,6 +1,7 @@
 // Whether the window can reach a display, found before any application
 // object exists: QApplication aborts the program when it finds none.  Qt
-// Core only; the command line's tests check it without a window.
+// Core only: the command line asks it too, and its tests check it without
+// a window.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace platform {
+
+// Whether the environment names a display server: $DISPLAY (X11) or
+// $WAYLAND_DISPLAY is set.  What edit asks before it opens an editor.
+bool DisplayNamed();
 
 // Why the window cannot open, when no display is there for it: the platform
 // named (Qt's -platform, else $QT_QPA_PLATFORM) is X11 or Wayland, or none

@@ -2,6 +2,7 @@
 
 #include "effectlist.h"
 
+#include "Display.h"
 #include "ExitStatus.h"
 #include "Output.h"
 
@@ -101,7 +102,7 @@ TUserList MakeUserList(const TListEnvironment& env)
     // nothing to copy.
     const std::vector<TListPlace> places = ShippedListPlaces(env);
     const TListChoice shipped = FindList(places);
-    if (shipped.Step == TListStep::None) {
+    if (shipped.Source == TListSource::None) {
         list.Error = "cannot create " + list.Path + ": there is no shipped list to copy (looked for";
         for (std::size_t i = 0; i < places.size(); ++i)
             list.Error += (i ? ", " : " ") + places[i].Path;
@@ -139,16 +140,11 @@ TUserList MakeUserList(const TListEnvironment& env)
     return list;
 }
 
-bool HasDisplay()
-{
-    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
+namespace {
 
+// Opens the file in the desktop's editor for text files (xdg-open, with the
+// path as its one argument; its output goes to stderr) and waits for it.
+// Empty on success, else why it failed.
 std::string OpenInEditor(const std::string& path)
 {
     posix_spawn_file_actions_t actions;
@@ -179,6 +175,8 @@ std::string OpenInEditor(const std::string& path)
     return "xdg-open ended by signal " + std::to_string(WTERMSIG(status));
 }
 
+} // namespace
+
 int RunEdit(TOutput& out, TOutput& err)
 {
     const auto report = [&err](const std::string& message, int status) {
@@ -197,7 +195,7 @@ int RunEdit(TOutput& out, TOutput& err)
     if (list.Created)
         report("copied " + list.Source + " to your own list", exitstatus::Done);
 
-    if (!HasDisplay())
+    if (!platform::DisplayNamed())
         return exitstatus::Done;
     const std::string failed = OpenInEditor(list.Path);
     return failed.empty() ? exitstatus::Done : report(failed, exitstatus::EditorFailed);

@@ -23,14 +23,6 @@ struct TUserList {
 // created with O_EXCL.
 TUserList MakeUserList(const TListEnvironment& env);
 
-// Whether a graphical session is there to open an editor in.
-bool HasDisplay();
-
-// Opens the file in the desktop's editor for text files (xdg-open, with the
-// path as its one argument; its output goes to stderr) and waits for it.
-// Empty on success, else why it failed.
-std::string OpenInEditor(const std::string& path);
-
 // The whole command: makes the list, prints its path on `out` byte for byte,
 // opens it when there is a display, and reports failures on `err`. Returns
 // the exit status (ExitStatus.h): done, the editor could not be opened, or

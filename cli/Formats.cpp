@@ -32,7 +32,7 @@ void AppendHex(QString& out, char16_t c, THexCase hexCase)
 // and this runs for every line of every surge that --json prints.
 void AppendJsonString(QString& out, const std::string& text)
 {
-    const QString decoded = platform::Decode(text);
+    const QString decoded = text::Decode(text);
     out += u'"';
     qsizetype run = 0; // start of the characters not yet appended
     for (qsizetype i = 0; i < decoded.size(); ++i) {
@@ -74,7 +74,7 @@ QString JsonLine(const SurgeSheet& sheet)
 
 QString PlainText(const SurgeSheet& sheet)
 {
-    return platform::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // Those characters that Windows-1252 decodes to a control are the byte of

@@ -69,7 +69,7 @@ std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env)
     if (!env.ProgramDir.empty()) {
         const std::filesystem::path data =
             (std::filesystem::path(env.ProgramDir) / QUILLOVAR_BIN_TO_DATA).lexically_normal();
-        places.push_back({InData(data.native()), TListStep::ProgramPrefix});
+        places.push_back({InData(data.native()), TListSource::ProgramPrefix});
     }
     const std::string dirs =
         env.DataDirs && !env.DataDirs->empty() ? *env.DataDirs : std::string("/usr/local/share:/usr/share");
@@ -79,21 +79,9 @@ std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env)
             colon = dirs.size();
         const std::optional<std::string> folder = dirs.substr(from, colon - from);
         if (Usable(folder))
-            places.push_back({InData(*folder), TListStep::DataDirs});
+            places.push_back({InData(*folder), TListSource::DataDirs});
         from = colon + 1;
     }
-    return places;
-}
-
-std::vector<TListPlace> ListPlaces(const std::optional<std::string>& option, const TListEnvironment& env)
-{
-    if (option)
-        return {{*option, TListStep::Option}};
-    std::vector<TListPlace> places{{ListFileName, TListStep::WorkingFolder}};
-    if (std::string user = UserListPath(env); !user.empty())
-        places.push_back({std::move(user), TListStep::UserList});
-    for (TListPlace& place : ShippedListPlaces(env))
-        places.push_back(std::move(place));
     return places;
 }
 
@@ -101,22 +89,44 @@ TListChoice FindList(const std::vector<TListPlace>& places)
 {
     for (const TListPlace& place : places) {
         // The option names the list outright: whatever is there is loaded.
-        if (place.Step == TListStep::Option)
-            return {place.Path, place.Step, 0};
+        if (place.Source == TListSource::Option)
+            return {place.Path, place.Source, 0};
         // lstat, so that a link to a list that has gone missing stops the
         // search as well.
         struct stat info;
         if (::lstat(place.Path.c_str(), &info) == 0)
-            return {place.Path, place.Step, 0};
+            return {place.Path, place.Source, 0};
         if (errno != ENOENT && errno != ENOTDIR)
-            return {place.Path, place.Step, errno};
+            return {place.Path, place.Source, errno};
     }
-    return {ListFileName, TListStep::None, 0};
+    return {ListFileName, TListSource::None, 0};
 }
+
+namespace {
+
+// Every place, in the order they are tried.
+std::vector<TListPlace> ListPlaces(const std::optional<std::string>& option, const TListEnvironment& env)
+{
+    if (option)
+        return {{*option, TListSource::Option}};
+    std::vector<TListPlace> places{{ListFileName, TListSource::WorkingFolder}};
+    if (std::string user = UserListPath(env); !user.empty())
+        places.push_back({std::move(user), TListSource::UserList});
+    for (TListPlace& place : ShippedListPlaces(env))
+        places.push_back(std::move(place));
+    return places;
+}
+
+} // namespace
 
 TListChoice FindEffectList(const std::optional<std::string>& option, const TListEnvironment& env)
 {
     return FindList(ListPlaces(option, env));
+}
+
+EInOutError NoListFound()
+{
+    return EInOutError(ENOENT, "File not found");
 }
 
 std::string ListLoadError(const std::string& path, const std::exception& error)
@@ -124,15 +134,15 @@ std::string ListLoadError(const std::string& path, const std::exception& error)
     return path + ": " + error.what();
 }
 
-const char* DescribeStep(TListStep step)
+const char* DescribeSource(TListSource source)
 {
-    switch (step) {
-    case TListStep::Option: return "named with --effects";
-    case TListStep::WorkingFolder: return "in the current folder";
-    case TListStep::UserList: return "your own list";
-    case TListStep::ProgramPrefix: return "the list shipped with the program";
-    case TListStep::DataDirs: return "a shared list from XDG_DATA_DIRS";
-    case TListStep::None: return "no list found";
+    switch (source) {
+    case TListSource::Option: return "named with --effects";
+    case TListSource::WorkingFolder: return "in the current folder";
+    case TListSource::UserList: return "your own list";
+    case TListSource::ProgramPrefix: return "the list shipped with the program";
+    case TListSource::DataDirs: return "a shared list from XDG_DATA_DIRS";
+    case TListSource::None: return "no list found";
     }
     return "";
 }

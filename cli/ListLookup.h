@@ -15,12 +15,15 @@
 // system hands them over.
 #pragma once
 
+#include "effectlist.h"
+
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class TListStep {
+// The place a list comes from, in the order above.
+enum class TListSource {
     Option,        // --effects FILE
     WorkingFolder, // Surges.txt where the program starts
     UserList,      // the user's own list
@@ -42,7 +45,7 @@ struct TListEnvironment {
 
 struct TListPlace {
     std::string Path;
-    TListStep Step;
+    TListSource Source;
 };
 
 // The file name of every list, and the folder below a data folder that holds it.
@@ -56,17 +59,14 @@ std::string UserListPath(const TListEnvironment& env);
 // The shipped lists, in the order they are tried.
 std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env);
 
-// Every place, in the order they are tried.
-std::vector<TListPlace> ListPlaces(const std::optional<std::string>& option, const TListEnvironment& env);
-
 // The first place in `places` where anything exists. `Error` is the system's
 // error number when the place could not even be looked at (a folder on the way
 // that may not be entered): that place stops the search too. When no place
 // holds anything the result is "Surges.txt" in the working folder with
-// TListStep::None, so that loading it fails as a missing list always has.
+// TListSource::None, so that loading it fails as a missing list always has.
 struct TListChoice {
     std::string Path;
-    TListStep Step = TListStep::None;
+    TListSource Source = TListSource::None;
     int Error = 0;
 };
 TListChoice FindList(const std::vector<TListPlace>& places);
@@ -74,11 +74,14 @@ TListChoice FindList(const std::vector<TListPlace>& places);
 // The list every reading command uses.
 TListChoice FindEffectList(const std::optional<std::string>& option, const TListEnvironment& env);
 
+// The error when no list is there anywhere: the loader's for a missing file.
+EInOutError NoListFound();
+
 // A list that could not be loaded, as the user reads it: "PATH: MESSAGE".
 std::string ListLoadError(const std::string& path, const std::exception& error);
 
 // For telling the user where a list came from: "the current folder", "your own list" ...
-const char* DescribeStep(TListStep step);
+const char* DescribeSource(TListSource source);
 
 // The order above, for a command's --help; `given` names what comes first
 // ("--effects", "FILE").

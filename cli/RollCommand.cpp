@@ -107,12 +107,12 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     // that is there but cannot be read ends the command.
     TEffectList list;
     TFingerprint print = NoListFingerprint();
-    const TListChoice chosen = ListPath(options.Effects);
+    const TListChoice chosen = ChooseList(options.Effects);
     try {
         LoadSurgeList(list, chosen.Path, print);
     } catch (const EInOutError& e) {
         ReportLoadError(err, chosen.Path, e);
-        if (chosen.Step != TListStep::None)
+        if (chosen.Source != TListSource::None)
             return exitstatus::ListUnreadable;
     }
     if (options.Replay) {

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace platform {
+namespace text {
 
 QString Decode(const std::string& text)
 {
@@ -35,4 +35,4 @@ std::string BoxMessage(const std::string& message)
     return message;
 }
 
-} // namespace platform
+} // namespace text

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace platform {
+namespace text {
 
 // The program's texts are Windows-1252; the desktop wants Unicode.
 QString Decode(const std::string& text);
@@ -18,4 +18,4 @@ QString BoxMessage(const QString& message);
 // The same for a message in bytes (the last one counts).
 std::string BoxMessage(const std::string& message);
 
-} // namespace platform
+} // namespace text

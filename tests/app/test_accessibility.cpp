@@ -1,6 +1,6 @@
 // The window as a screen reader sees it, offscreen: names and roles, the
 // value lines' text and the captions that label them.
-#include "Accessibility.h"
+#include "Controls.h"
 #include "FrmMain.h"
 #include "Version.h"
 #include "sheet.h"
@@ -112,8 +112,8 @@ private slots:
         QCOMPARE(iface->role(), QAccessible::StaticText);
         QVERIFY(iface->textInterface());
         QVERIFY(!value->Caption().isEmpty());
-        QCOMPARE(LineText(value), accessibility::ShownText(value->Caption()));
-        QCOMPARE(iface->text(QAccessible::Name), accessibility::ShownText(value->Caption()));
+        QCOMPARE(LineText(value), TLabel::ShownText(value->Caption()));
+        QCOMPARE(iface->text(QAccessible::Name), TLabel::ShownText(value->Caption()));
 
         const auto labels = iface->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
@@ -185,7 +185,7 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QString, shown);
-        QCOMPARE(accessibility::ShownText(caption), shown);
+        QCOMPARE(TLabel::ShownText(caption), shown);
     }
 };
 

@@ -653,7 +653,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(platform::BoxMessage(message), shown);
+        QCOMPARE(text::BoxMessage(message), shown);
     }
 
     void labelTexts_data()

@@ -331,7 +331,7 @@ TEST(Roll, DweomerRunsTheCheckOnOneSheet)
         DweomerCheck(dice, sheet, templates);
         if (i > 0)
             expected += u'\n';
-        expected += platform::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        expected += text::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
     EXPECT_EQ(r.out.toStdString(), expected.toStdString());
 }

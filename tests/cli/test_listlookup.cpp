@@ -110,20 +110,20 @@ TEST_P(Lookup, TakesTheFirstPlaceThatHoldsAnything)
     TTree::Put(tree.Dir1(), c.dir1);
     TTree::Put(tree.Dir2(), c.dir2);
 
-    const std::map<std::string, std::pair<std::string, TListStep>> places{
-        {"option", {tree.Given().native(), TListStep::Option}},
-        {"here", {"Surges.txt", TListStep::WorkingFolder}},
-        {"user", {tree.User().native(), TListStep::UserList}},
-        {"prefix", {tree.Prefix().native(), TListStep::ProgramPrefix}},
-        {"dir1", {tree.Dir1().native(), TListStep::DataDirs}},
-        {"dir2", {tree.Dir2().native(), TListStep::DataDirs}},
-        {"none", {"Surges.txt", TListStep::None}},
+    const std::map<std::string, std::pair<std::string, TListSource>> places{
+        {"option", {tree.Given().native(), TListSource::Option}},
+        {"here", {"Surges.txt", TListSource::WorkingFolder}},
+        {"user", {tree.User().native(), TListSource::UserList}},
+        {"prefix", {tree.Prefix().native(), TListSource::ProgramPrefix}},
+        {"dir1", {tree.Dir1().native(), TListSource::DataDirs}},
+        {"dir2", {tree.Dir2().native(), TListSource::DataDirs}},
+        {"none", {"Surges.txt", TListSource::None}},
     };
-    const auto& [path, step] = places.at(c.wins);
+    const auto& [path, source] = places.at(c.wins);
     const TListChoice chosen =
         FindEffectList(c.option ? std::optional(tree.Given().native()) : std::nullopt, tree.Env());
     EXPECT_EQ(chosen.Path, path);
-    EXPECT_EQ(chosen.Step, step);
+    EXPECT_EQ(chosen.Source, source);
 
     bool loaded = true;
     try {
@@ -155,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
         TLookupCase{"shipped_a_folder", false, Absent, Absent, Folder, File, File, "prefix", false},
         TLookupCase{"data_dir_too_large", false, Absent, Absent, Absent, TooLarge, File, "dir1", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// No list anywhere reads as the loader's own error for a missing file.
+TEST(Lookup, NoListFoundIsTheLoadersMissingFile)
+{
+    const fs::path missing = fs::temp_directory_path() / ("quillovar-none-" + std::to_string(::getpid())) / "x.txt";
+    fs::create_directories(missing.parent_path());
+    TEffectList list;
+    try {
+        LoadSurgeList(list, missing.native());
+        FAIL() << "a missing file loaded";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(NoListFound().what(), e.what());
+        EXPECT_EQ(NoListFound().ErrorCode, e.ErrorCode);
+    }
+    fs::remove_all(missing.parent_path());
+}
 
 TEST(Lookup, AFolderThatMayNotBeEnteredStopsTheSearch)
 {
