@@ -297,6 +297,18 @@ pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
+# Takes screenshots into PNG until the orange band of the window at X,Y is
+# painted, for at most TRIES tries 0.2 s apart; fails when it never is.
+wait_for_band() { # PNG X Y TRIES
+    local i
+    for i in $(seq 1 "$4"); do
+        shot "$1"
+        [ "$(pixel "$1" $(($2 + 300)) $(($3 + 80)))" = FF8000 ] && return 0
+        sleep 0.2
+    done
+    fail "the band is not on the screen"
+}
+
 # start_pulse: a private PulseAudio server whose only sink is a null sink
 # named $QUILLOVAR_SINK; the program and parec reach it through PULSE_SERVER.
 # Its id goes to $PULSE_PID. SDL is sent to it (SDL_AUDIODRIVER=pulseaudio).

@@ -37,12 +37,7 @@ note "window ${w}x$h at $x,$y"
 
 # The band is painted on the screen, and the Surge caption is in view.
 png=$E2E_TMP/screen.png
-for i in $(seq 1 100); do
-    shot "$png"
-    [ "$(pixel "$png" $((x + 300)) $((y + 80)))" = FF8000 ] && break
-    sleep 0.2
-done
-[ "$(pixel "$png" $((x + 300)) $((y + 80)))" = FF8000 ] || fail "the band is not on the screen"
+wait_for_band "$png" "$x" "$y" 100
 white_in() {
     convert "$1" -crop "$4x$5+$((x + $2))+$((y + $3))" +repage -fill black +opaque '#FFFFFF' \
         -format '%[fx:round(mean*w*h)]' info:

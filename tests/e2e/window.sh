@@ -41,11 +41,7 @@ note "borderless, titled, fixed size"
 # The picture. Wait until the band is painted, then read the pixels from one
 # screenshot; the points are in window coordinates.
 png=$E2E_TMP/screen.png
-for i in $(seq 1 150); do
-    shot "$png"
-    [ "$(pixel "$png" $((x + 300)) $((y + 80)))" = FF8000 ] && break
-    sleep 0.2
-done
+wait_for_band "$png" "$x" "$y" 150
 check_pixel() {
     local got
     got=$(pixel "$png" $((x + $1)) $((y + $2)))
