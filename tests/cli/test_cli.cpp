@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -314,26 +315,19 @@ TEST(Roll, JsonEscapesWhatTheListHolds)
 }
 
 // The checks follow one another on one sheet, as in the window: the outcomes
-// that leave a line as it was show the line of the check before.
+// that leave a line as it was show the line of the check before (the partial
+// spell keeps the Special line). The fixture is what the program printed
+// before its command line moved house, and holds surges, the partial spell
+// and most of the fixed outcomes.
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
     const QString list = Fixtures + "/Surges.txt";
     const TResult r = Invoke({"roll", "--seed", "5", "--count", "40", "--dweomer", "--effects", list});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-
-    TEffectList templates;
-    LoadSurgeList(templates, QFile::encodeName(list).toStdString());
-    TRollContext dice;
-    dice.PlatformSeed = 5;
-    SurgeSheet sheet;
-    QString expected;
-    for (int i = 0; i < 40; ++i) {
-        DweomerCheck(dice, sheet, templates);
-        if (i > 0)
-            expected += u'\n';
-        expected += text::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-    EXPECT_EQ(r.out.toStdString(), expected.toStdString());
+    std::ifstream golden(QFile::encodeName(Fixtures + "/dweomer-seed5.txt").toStdString(), std::ios::binary);
+    ASSERT_TRUE(golden);
+    const std::string expected{std::istreambuf_iterator<char>(golden), {}};
+    EXPECT_EQ(r.outBytes, expected);
 }
 
 TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
