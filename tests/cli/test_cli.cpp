@@ -153,97 +153,169 @@ TEST(CommandLine, WindowOptions)
     EXPECT_FALSE(plain.launch.Effects);
 }
 
-TEST(CommandLine, HelpAndVersion)
+struct HelpCase {
+    const char* name;
+    QStringList args;
+    std::vector<const char*> texts;
+    const char* absent;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os)
 {
-    const char* qt = "--platform <platformName[:options]>";
-    struct {
-        QStringList args;
-        std::vector<const char*> texts;
-        const char* absent;
-    } cases[] = {
-        {{"--help"}, {"Usage: quillovar [options] [command]\n", "roll    roll surges"}, qt},
-        {{"-h"}, {"--seed <N>"}, qt},
-        {{"roll", "--help"},
-         {"Usage: quillovar roll [options]\n", "--count <K>", "Copy ends each line with CR LF and roll with LF"},
-         qt},
-        {{"check", "--help"}, {"Usage: quillovar check [options] [FILE]\n", "Exit status: 0 nothing to report"}, qt},
-        {{"--help-all"},
-         {"Usage: quillovar [options] [command]\n", "--seed <N>", qt, "--display <display>", "--style <style>"},
-         "Usage: quillovar roll"},
-        {{"roll", "--help-all"},
-         {"Usage: quillovar roll [options]\n", "--count <K>", qt, "'quillovar roll' takes none of them"},
-         "Target:"},
-        {{"check", "--help-all"}, {"Usage: quillovar check [options] [FILE]\n", qt}, "templates"},
-        {{"--version"}, {"quillovar " QUILLOVAR_VERSION "\n"}, "Usage"},
-        // Both commands that read a list state where it is looked for.
-        {{"roll", "--help"}, {"Surges.txt in the current folder"}, qt},
-        {{"check", "--help"}, {"your own list, $XDG_DATA_HOME/quillovar/Surges.txt"}, qt},
-        {{"edit", "--help"},
-         {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."},
-         qt},
-        // Before the command, as after it.
-        {{"--help", "roll"}, {"Usage: quillovar roll [options]\n"}, "Target:"},
-        {{"-h", "check", "nothing.txt"}, {"Usage: quillovar check [options] [FILE]\n"}, qt},
-        {{"--help-all", "check"}, {"Usage: quillovar check [options] [FILE]\n", qt}, "templates"},
-    };
-    for (const auto& c : cases) {
-        const TResult r = Invoke(c.args);
-        const std::string args = c.args.join(' ').toStdString();
-        EXPECT_EQ(r.status, 0) << args;
-        EXPECT_FALSE(r.launch.OpenWindow());
-        for (const char* text : c.texts)
-            EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << args << ": no '" << text << "' in\n"
-                                                                 << r.out.toStdString();
-        EXPECT_FALSE(r.out.contains(QString::fromUtf8(c.absent))) << args;
-        EXPECT_TRUE(r.out.startsWith("Usage: ") || c.args == QStringList{"--version"}) << args;
-        EXPECT_TRUE(r.err.isEmpty()) << args << ": " << r.err.toStdString();
-    }
+    *os << c.name;
 }
+
+class HelpAndVersion : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpAndVersion, PrintWhatTheyPromiseOnStdout)
+{
+    const auto& c = GetParam();
+    const TResult r = Invoke(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.launch.OpenWindow());
+    for (const char* text : c.texts)
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << "no '" << text << "' in\n" << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QString::fromUtf8(c.absent)));
+    EXPECT_TRUE(r.out.startsWith("Usage: ") || c.args == QStringList{"--version"});
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+#define QT_OPTION "--platform <platformName[:options]>"
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HelpAndVersion,
+    testing::Values(
+        HelpCase{"help", {"--help"}, {"Usage: quillovar [options] [command]\n", "roll    roll surges"}, QT_OPTION},
+        HelpCase{"short_help", {"-h"}, {"--seed <N>"}, QT_OPTION},
+        HelpCase{
+            "roll_help",
+            {"roll", "--help"},
+            {"Usage: quillovar roll [options]\n", "--count <K>", "Copy ends each line with CR LF and roll with LF"},
+            QT_OPTION},
+        HelpCase{"check_help",
+                 {"check", "--help"},
+                 {"Usage: quillovar check [options] [FILE]\n", "Exit status: 0 nothing to report"},
+                 QT_OPTION},
+        HelpCase{"help_all",
+                 {"--help-all"},
+                 {"Usage: quillovar [options] [command]\n", "--seed <N>", QT_OPTION, "--display <display>",
+                  "--style <style>"},
+                 "Usage: quillovar roll"},
+        HelpCase{"roll_help_all",
+                 {"roll", "--help-all"},
+                 {"Usage: quillovar roll [options]\n", "--count <K>", QT_OPTION, "'quillovar roll' takes none of them"},
+                 "Target:"},
+        HelpCase{"check_help_all",
+                 {"check", "--help-all"},
+                 {"Usage: quillovar check [options] [FILE]\n", QT_OPTION},
+                 "templates"},
+        HelpCase{"version", {"--version"}, {"quillovar " QUILLOVAR_VERSION "\n"}, "Usage"},
+        // Both commands that read a list state where it is looked for.
+        HelpCase{"roll_says_where_lists_are", {"roll", "--help"}, {"Surges.txt in the current folder"}, QT_OPTION},
+        HelpCase{"check_says_where_lists_are",
+                 {"check", "--help"},
+                 {"your own list, $XDG_DATA_HOME/quillovar/Surges.txt"},
+                 QT_OPTION},
+        HelpCase{"edit_help",
+                 {"edit", "--help"},
+                 {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."},
+                 QT_OPTION},
+        // Before the command, as after it.
+        HelpCase{"help_before_roll", {"--help", "roll"}, {"Usage: quillovar roll [options]\n"}, "Target:"},
+        HelpCase{"short_help_before_check",
+                 {"-h", "check", "nothing.txt"},
+                 {"Usage: quillovar check [options] [FILE]\n"},
+                 QT_OPTION},
+        HelpCase{"help_all_before_check",
+                 {"--help-all", "check"},
+                 {"Usage: quillovar check [options] [FILE]\n", QT_OPTION},
+                 "templates"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef QT_OPTION
 
 // An option before the command is applied as if written after it, or
 // refused; never dropped.
-TEST(CommandLine, OptionsBeforeTheCommand)
-{
-    const QString list = Fixtures + "/Surges.txt";
-    struct {
-        QStringList before, after;
-    } same[] = {
-        {{"--seed", "42", "roll", "--effects", list}, {"roll", "--seed", "42", "--effects", list}},
-        {{"--seed=42", "roll", "--count", "3", "--effects", list},
-         {"roll", "--count", "3", "--seed", "42", "--effects", list}},
-        {{"-seed", "7", "roll", "--json", "--effects", list}, {"roll", "--seed", "7", "--json", "--effects", list}},
-        {{"--seed", "1", "roll", "--seed", "2", "--effects", list},
-         {"roll", "--seed", "1", "--seed", "2", "--effects", list}},
-        {{"--seed", "9", "--", "roll", "--effects", list}, {"roll", "--seed", "9", "--effects", list}},
-    };
-    for (const auto& c : same) {
-        const TResult before = Invoke(c.before), after = Invoke(c.after);
-        EXPECT_EQ(before.status, 0) << before.err.toStdString();
-        EXPECT_EQ(before.out, after.out) << c.before.join(' ').toStdString();
-        EXPECT_TRUE(before.out.startsWith("Target: ") || before.out.startsWith("{\"target\""));
-    }
-    EXPECT_NE(Invoke({"--seed", "42", "roll", "--effects", list}).out,
-              Invoke({"--seed", "43", "roll", "--effects", list}).out);
+struct SameCase {
+    const char* name;
+    QStringList before, after;
+};
 
-    struct {
-        QStringList args;
-        const char* inErr;
-    } refused[] = {
-        {{"--seed", "abc", "roll"}, "invalid seed 'abc'"},
-        {{"--seed", "5", "check", list}, "Unknown option 'seed'"},
-        {{"-v", "roll"}, "--version takes no command: 'roll'"},
-        {{"--version", "check"}, "--version takes no command"},
-        {{"-platform", "offscreen", "roll"}, "-platform is an option of the window, not of 'roll'"},
-        {{"-display", ":0", "check"}, "-display is an option of the window"},
-        {{"-n", "5", "roll"}, "Unknown option 'n'"},
-    };
-    for (const auto& c : refused) {
-        const TResult r = Invoke(c.args);
-        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    }
+void PrintTo(const SameCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class OptionsBeforeTheCommand : public testing::TestWithParam<SameCase> {};
+
+TEST_P(OptionsBeforeTheCommand, CountAsWrittenAfterIt)
+{
+    const auto& c = GetParam();
+    const TResult before = Invoke(c.before), after = Invoke(c.after);
+    EXPECT_EQ(before.status, 0) << before.err.toStdString();
+    EXPECT_EQ(before.out, after.out);
+    EXPECT_TRUE(before.out.startsWith("Target: ") || before.out.startsWith("{\"target\""));
+}
+
+const QString List = Fixtures + "/Surges.txt";
+INSTANTIATE_TEST_SUITE_P(Options, OptionsBeforeTheCommand,
+                         testing::Values(SameCase{"seed",
+                                                  {"--seed", "42", "roll", "--effects", List},
+                                                  {"roll", "--seed", "42", "--effects", List}},
+                                         SameCase{"seed_with_equals",
+                                                  {"--seed=42", "roll", "--count", "3", "--effects", List},
+                                                  {"roll", "--count", "3", "--seed", "42", "--effects", List}},
+                                         SameCase{"single_dash_seed",
+                                                  {"-seed", "7", "roll", "--json", "--effects", List},
+                                                  {"roll", "--seed", "7", "--json", "--effects", List}},
+                                         SameCase{"the_last_seed_counts",
+                                                  {"--seed", "1", "roll", "--seed", "2", "--effects", List},
+                                                  {"roll", "--seed", "1", "--seed", "2", "--effects", List}},
+                                         SameCase{"after_a_double_dash",
+                                                  {"--seed", "9", "--", "roll", "--effects", List},
+                                                  {"roll", "--seed", "9", "--effects", List}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionsBeforeTheCommand, ASeedBeforeTheCommandIsUsed)
+{
+    EXPECT_NE(Invoke({"--seed", "42", "roll", "--effects", List}).out,
+              Invoke({"--seed", "43", "roll", "--effects", List}).out);
+}
+
+struct RefusedBeforeCase {
+    const char* name;
+    QStringList args;
+    const char* inErr;
+};
+
+void PrintTo(const RefusedBeforeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OptionsBeforeTheCommandRefused : public testing::TestWithParam<RefusedBeforeCase> {};
+
+TEST_P(OptionsBeforeTheCommandRefused, WithStatusTwoAndWhy)
+{
+    const auto& c = GetParam();
+    const TResult r = Invoke(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsBeforeTheCommandRefused,
+    testing::Values(
+        RefusedBeforeCase{"a_bad_seed", {"--seed", "abc", "roll"}, "invalid seed 'abc'"},
+        RefusedBeforeCase{"a_seed_for_check", {"--seed", "5", "check", "Surges.txt"}, "Unknown option 'seed'"},
+        RefusedBeforeCase{"short_version_with_a_command", {"-v", "roll"}, "--version takes no command: 'roll'"},
+        RefusedBeforeCase{"version_with_a_command", {"--version", "check"}, "--version takes no command"},
+        RefusedBeforeCase{"a_window_option_for_roll",
+                          {"-platform", "offscreen", "roll"},
+                          "-platform is an option of the window, not of 'roll'"},
+        RefusedBeforeCase{
+            "a_window_option_for_check", {"-display", ":0", "check"}, "-display is an option of the window"},
+        RefusedBeforeCase{"a_count_before_roll", {"-n", "5", "roll"}, "Unknown option 'n'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Qt's options of the window are taken, so that QApplication can use them.
 TEST(CommandLine, QtOptionsOpenTheWindow)
@@ -376,34 +448,44 @@ TEST(Check, CleanListAndUnreadableFile)
 }
 
 // Every command checks its writes: a failure ends it at once with status 1.
-TEST(Output, AFailedWriteEndsTheCommand)
+struct WriteCase {
+    const char* name;
+    QStringList args;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os)
 {
-    const QStringList commands[] = {
-        {"roll", "--count", "5"},
-        {"roll", "--json", "--count", "5"},
-        {"check", Fixtures + "/findings.txt"},
-        {"check", Fixtures + "/Surges.txt"},
-        {"--help"},
-        {"--help-all"},
-        {"--version"},
-        {"roll", "--help"},
-        {"check", "--help-all"},
-    };
+    *os << c.name;
+}
+
+class AFailedWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(AFailedWrite, EndsTheCommand)
+{
     const TNoListAnywhere nowhere; // the rolls read no list of the machine's
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    for (const QStringList& args : commands) {
-        std::vector<std::string> bytes{"quillovar"};
-        for (const QString& arg : args)
-            bytes.push_back(arg.toStdString());
-        std::string errors;
-        TOutput out(full), err([&](std::string_view b) { errors += b; });
-        const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
-        EXPECT_EQ(status, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
-    }
+    std::vector<std::string> bytes{"quillovar"};
+    for (const QString& arg : GetParam().args)
+        bytes.push_back(arg.toStdString());
+    std::string errors;
+    TOutput out(full), err([&](std::string_view b) { errors += b; });
+    const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
     ::close(full);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, AFailedWrite,
+                         testing::Values(WriteCase{"roll", {"roll", "--count", "5"}},
+                                         WriteCase{"roll_json", {"roll", "--json", "--count", "5"}},
+                                         WriteCase{"check_with_findings", {"check", Fixtures + "/findings.txt"}},
+                                         WriteCase{"check_clean", {"check", Fixtures + "/Surges.txt"}},
+                                         WriteCase{"help", {"--help"}}, WriteCase{"help_all", {"--help-all"}},
+                                         WriteCase{"version", {"--version"}},
+                                         WriteCase{"roll_help", {"roll", "--help"}},
+                                         WriteCase{"check_help_all", {"check", "--help-all"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Output, AClosedPipeEndsARollAtOnce)
 {
@@ -498,46 +580,65 @@ TEST(Check, FoldsARepeatedFinding)
 }
 
 // Without a display server the window is not tried.
-TEST(Platform, MissingDisplay)
+struct DisplayCase {
+    const char* name;
+    const char *display, *wayland, *qpa; // the environment; null: unset
+    std::optional<QString> platform;     // -platform
+    bool displayOption, missing;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os)
 {
-    struct {
-        const char *display, *wayland, *qpa;
-        std::optional<QString> platform;
-        bool displayOption, missing;
-    } cases[] = {
-        {nullptr, nullptr, nullptr, std::nullopt, false, true},
-        {"", "", "", std::nullopt, false, true},
-        {nullptr, nullptr, "xcb", std::nullopt, false, true},
-        {nullptr, nullptr, "wayland;xcb", std::nullopt, false, true},
-        {nullptr, nullptr, "offscreen", std::nullopt, false, false},
-        {nullptr, nullptr, "xcb", QStringLiteral("offscreen"), false, false},
-        {nullptr, nullptr, "offscreen", QStringLiteral("xcb:nograb"), false, true},
-        {nullptr, nullptr, nullptr, std::nullopt, true, false},
-        {":0", nullptr, nullptr, std::nullopt, false, false},
-        {nullptr, "wayland-0", "wayland", std::nullopt, false, false},
-        {nullptr, nullptr, "vnc", std::nullopt, false, false},
-    };
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    QByteArray saved[3];
-    bool wasSet[3];
-    for (int i = 0; i < 3; ++i) {
-        wasSet[i] = qEnvironmentVariableIsSet(names[i]);
-        saved[i] = qgetenv(names[i]);
-    }
-    for (const auto& c : cases) {
-        const char* values[] = {c.display, c.wayland, c.qpa};
-        for (int i = 0; i < 3; ++i)
-            values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
-        const auto missing = platform::MissingDisplay(c.platform, c.displayOption);
-        EXPECT_EQ(missing.has_value(), c.missing)
-            << (c.qpa ? c.qpa : "-") << " " << c.platform.value_or("-").toStdString();
-        if (missing) {
-            EXPECT_NE(missing->find("'quillovar roll' and 'quillovar check' work without one"), std::string::npos);
+    *os << c.name;
+}
+
+class MissingDisplay : public testing::TestWithParam<DisplayCase> {
+protected:
+    static constexpr const char* Names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            WasSet[i] = qEnvironmentVariableIsSet(Names[i]);
+            Saved[i] = qgetenv(Names[i]);
         }
     }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i)
+            WasSet[i] ? ::setenv(Names[i], Saved[i].constData(), 1) : ::unsetenv(Names[i]);
+    }
+    QByteArray Saved[3];
+    bool WasSet[3] = {};
+};
+
+TEST_P(MissingDisplay, IsFoundBeforeTheWindowIsTried)
+{
+    const auto& c = GetParam();
+    const char* values[] = {c.display, c.wayland, c.qpa};
     for (int i = 0; i < 3; ++i)
-        wasSet[i] ? ::setenv(names[i], saved[i].constData(), 1) : ::unsetenv(names[i]);
+        values[i] ? ::setenv(Names[i], values[i], 1) : ::unsetenv(Names[i]);
+    const auto missing = platform::MissingDisplay(c.platform, c.displayOption);
+    EXPECT_EQ(missing.has_value(), c.missing);
+    if (missing) {
+        EXPECT_NE(missing->find("'quillovar roll' and 'quillovar check' work without one"), std::string::npos);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, MissingDisplay,
+    testing::Values(
+        DisplayCase{"nothing_set", nullptr, nullptr, nullptr, std::nullopt, false, true},
+        DisplayCase{"all_empty", "", "", "", std::nullopt, false, true},
+        DisplayCase{"x11_without_a_display", nullptr, nullptr, "xcb", std::nullopt, false, true},
+        DisplayCase{"wayland_or_x11_without_either", nullptr, nullptr, "wayland;xcb", std::nullopt, false, true},
+        DisplayCase{"offscreen_needs_none", nullptr, nullptr, "offscreen", std::nullopt, false, false},
+        DisplayCase{"platform_option_offscreen", nullptr, nullptr, "xcb", QStringLiteral("offscreen"), false, false},
+        DisplayCase{"platform_option_x11", nullptr, nullptr, "offscreen", QStringLiteral("xcb:nograb"), false, true},
+        DisplayCase{"display_option", nullptr, nullptr, nullptr, std::nullopt, true, false},
+        DisplayCase{"x11_display", ":0", nullptr, nullptr, std::nullopt, false, false},
+        DisplayCase{"wayland_display", nullptr, "wayland-0", "wayland", std::nullopt, false, false},
+        DisplayCase{"another_platform", nullptr, nullptr, "vnc", std::nullopt, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --replay prints a reference's sheets exactly as the roll of the same
 // commands does.
