@@ -166,10 +166,33 @@ private slots:
                               "LblSpecial", "SpeedButton1", "SpeedButton3", "WavePlayer1", "WavePlayer2"}));
     }
 
+    // The window's look as a whole, a sheet with wrapped lines on show, held
+    // against a picture taken once (fixtures/window.png): the layout, the
+    // colours, the faces and the captions.  On a difference the picture of
+    // now is left in the temporary folder to be looked at.
+    void looksAsItsPicture()
+    {
+        TFolder folder(TFolder::None());
+        TBoxes boxes;
+        TMain window(folder.List());
+        window.SetSheet({"Spell target and targets allies within 75 feet radius.",
+                         "Happens everytime the target eats in the next 5 days.",
+                         "cascade: roll additional surge.\r\nInsight: caster knows surge effects (if not obvious).\r\n",
+                         "A merchant's cart rolls out of thin air beside the caster, with a grumpy mule and a merchant "
+                         "who insists the party owes him 40 gold pieces."});
+        const QImage now = Render(&window).convertToFormat(QImage::Format_RGB32);
+        const QString path = QStringLiteral(QUILLOVAR_FIXTURES "/window.png");
+        const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+        if (now != picture) {
+            const QString saved = QDir::temp().filePath(QStringLiteral("quillovar-window-now.png"));
+            now.save(saved);
+            QFAIL(qPrintable(QStringLiteral("the window differs from %1; as it is now: %2").arg(path, saved)));
+        }
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("pixels");
@@ -177,37 +200,47 @@ private slots:
         QTest::addColumn<bool>("wrap");
         const QColor white(0xFFFFFF), silver(0xC0C0C0), orange(0xFF8000), none;
         const QColor windowText = QApplication::palette().color(QPalette::WindowText);
-        // Caption labels fit their text; the box is where they sit with Verdana.
-        QTest::newRow("Label1") << "Label1" << QRect(82, 120, 60, 18) << "Target:" << white << 16 << false << false;
-        QTest::newRow("Shape1") << "Shape1" << QRect(0, 64, 689, 33) << "" << orange << 0 << false << false;
-        QTest::newRow("Image1") << "Image1" << QRect(8, 8, 328, 52) << "" << none << 0 << false << false;
-        QTest::newRow("LblTarget") << "LblTarget" << QRect(152, 120, 529, 18) << "" << white << 16 << false << false;
-        QTest::newRow("Label5") << "Label5" << QRect(16, 74, 144, 13) << "Ambermote Surge Roller" << windowText << 11
-                                << true << false;
-        QTest::newRow("Label3") << "Label3" << QRect(88, 216, 54, 18) << "Effect:" << white << 16 << false << false;
-        QTest::newRow("Label4") << "Label4" << QRect(65, 144, 77, 18) << "Duration:" << white << 16 << false << false;
-        QTest::newRow("LblEffect") << "LblEffect" << QRect(152, 216, 473, 81) << "" << white << 16 << false << true;
-        QTest::newRow("LblDuration") << "LblDuration" << QRect(152, 144, 529, 18) << "" << white << 16 << false
-                                     << false;
-        QTest::newRow("Shape2") << "Shape2" << QRect(0, 288, 689, 4) << "" << orange << 0 << false << false;
-        QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(568, 295, 113, 33) << "&Exit" << white << 13 << true
-                                      << false;
-        QTest::newRow("SpeedButton4") << "SpeedButton4" << QRect(8, 295, 113, 33) << "&Surge" << white << 13 << true
-                                      << false;
-        QTest::newRow("Label10") << "Label10" << QRect(408, 296, 153, 33)
+        // Where each control sits is held by the window's picture above.
+        QTest::newRow("Label1") << "Label1"
+                                << "Target:" << white << 16 << false << false;
+        QTest::newRow("Shape1") << "Shape1"
+                                << "" << orange << 0 << false << false;
+        QTest::newRow("Image1") << "Image1"
+                                << "" << none << 0 << false << false;
+        QTest::newRow("LblTarget") << "LblTarget"
+                                   << "" << white << 16 << false << false;
+        QTest::newRow("Label5") << "Label5"
+                                << "Ambermote Surge Roller" << windowText << 11 << true << false;
+        QTest::newRow("Label3") << "Label3"
+                                << "Effect:" << white << 16 << false << false;
+        QTest::newRow("Label4") << "Label4"
+                                << "Duration:" << white << 16 << false << false;
+        QTest::newRow("LblEffect") << "LblEffect"
+                                   << "" << white << 16 << false << true;
+        QTest::newRow("LblDuration") << "LblDuration"
+                                     << "" << white << 16 << false << false;
+        QTest::newRow("Shape2") << "Shape2"
+                                << "" << orange << 0 << false << false;
+        QTest::newRow("SpeedButton2") << "SpeedButton2"
+                                      << "&Exit" << white << 13 << true << false;
+        QTest::newRow("SpeedButton4") << "SpeedButton4"
+                                      << "&Surge" << white << 13 << true << false;
+        QTest::newRow("Label10") << "Label10"
                                  << "Exit: Exit the application as quickly as possible." << silver << 11 << false
                                  << true;
-        QTest::newRow("Label2") << "Label2" << QRect(77, 168, 65, 18) << "Special:" << white << 16 << false << false;
-        QTest::newRow("LblSpecial") << "LblSpecial" << QRect(152, 168, 529, 49) << "" << white << 11 << false << true;
-        QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(656, 67, 25, 26) << "" << none << 0 << false << false;
-        QTest::newRow("SpeedButton3") << "SpeedButton3" << QRect(128, 295, 113, 33) << "&Dweomer" << white << 13 << true
-                                      << false;
+        QTest::newRow("Label2") << "Label2"
+                                << "Special:" << white << 16 << false << false;
+        QTest::newRow("LblSpecial") << "LblSpecial"
+                                    << "" << white << 11 << false << true;
+        QTest::newRow("SpeedButton1") << "SpeedButton1"
+                                      << "" << none << 0 << false << false;
+        QTest::newRow("SpeedButton3") << "SpeedButton3"
+                                      << "&Dweomer" << white << 13 << true << false;
     }
 
     void controls()
     {
         QFETCH(QString, name);
-        QFETCH(QRect, box);
         QFETCH(QString, text);
         QFETCH(QColor, colour);
         QFETCH(int, pixels);
@@ -219,16 +252,8 @@ private slots:
         auto* widget = window.findChild<QWidget*>(name);
         QVERIFY(widget);
         if (auto* label = qobject_cast<TLabel*>(widget)) {
-            if (label->Look().FixedSize) {
-                QCOMPARE(label->geometry(), box);
-            } else {
-                // A fitted label keeps its aligned edge and holds its text.
-                const bool right = label->Look().Align & Qt::AlignRight;
-                QCOMPARE(right ? label->geometry().right() : label->geometry().left(),
-                         right ? box.right() : box.left());
-                QCOMPARE(label->geometry().top(), box.top());
+            if (!label->Look().FixedSize) // a fitted label holds its text
                 QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
-            }
             if (!text.isEmpty())
                 QCOMPARE(label->Caption(), text);
             QCOMPARE(label->Look().Colour, colour);
@@ -237,7 +262,6 @@ private slots:
             QCOMPARE(label->Look().WordWrap, wrap);
             QCOMPARE(label->font().family(), QStringLiteral("Verdana"));
         } else if (auto* button = qobject_cast<TSpeedButton*>(widget)) {
-            QCOMPARE(button->geometry(), box);
             QCOMPARE(button->text(), text);
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
             if (pixels) {
@@ -247,15 +271,12 @@ private slots:
                 QCOMPARE(button->Glyph().size(), QSize(16, 16));
             }
         } else if (auto* shape = qobject_cast<TShape*>(widget)) {
-            QCOMPARE(shape->geometry(), box);
             QCOMPARE(shape->Fill(), colour);
             const QImage image = Render(shape);
             QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::black));
             QCOMPARE(QColor(image.pixel(1, 1)), colour);
-            QCOMPARE(QColor(image.pixel(box.width() - 2, box.height() - 2)), colour);
-            QCOMPARE(QColor(image.pixel(box.width() - 1, box.height() - 1)), QColor(Qt::black));
-        } else {
-            QCOMPARE(widget->geometry(), box);
+            QCOMPARE(QColor(image.pixel(image.width() - 2, image.height() - 2)), colour);
+            QCOMPARE(QColor(image.pixel(image.width() - 1, image.height() - 1)), QColor(Qt::black));
         }
     }
 
