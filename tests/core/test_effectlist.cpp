@@ -250,6 +250,12 @@ TEST_F(LoadFromDisk, NameTooLongOrLinkLoopIsAnInvalidName)
 
 TEST_F(LoadFromDisk, NoFreeFileDescriptorIsTooManyOpenFiles)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime takes descriptors of its own (a pipe) to check
+    // the type of the error thrown, and with none free it reports that check
+    // as a fault of ours.
+    GTEST_SKIP() << "the sanitizers need free descriptors of their own";
+#endif
     const std::string path = Write("Surges.txt", "0001 x\r\n");
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
