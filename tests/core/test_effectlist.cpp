@@ -242,6 +242,9 @@ TEST_F(LoadFromDisk, MissingFolderIsAnInvalidName)
 
 TEST_F(LoadFromDisk, NameTooLongOrLinkLoopIsAnInvalidName)
 {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the WebAssembly build's file system takes an over-long name as a missing file";
+#endif
     TEffectList list;
     EXPECT_EQ(ErrorOf((Dir / std::string(300, 'a')).string(), list), "Invalid filename");
     std::filesystem::create_symlink("loop", Dir / "loop");
@@ -250,6 +253,9 @@ TEST_F(LoadFromDisk, NameTooLongOrLinkLoopIsAnInvalidName)
 
 TEST_F(LoadFromDisk, NoFreeFileDescriptorIsTooManyOpenFiles)
 {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the WebAssembly build's file system has no descriptor limit";
+#endif
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' runtime takes descriptors of its own (a pipe) to check
     // the type of the error thrown, and with none free it reports that check
