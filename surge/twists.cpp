@@ -1,3 +1,4 @@
+// RollSpecial: the twists a surge may carry, written into its Special line.
 #include "surge.h"
 
 #include "rollcontext.h"
