@@ -140,12 +140,10 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
         Replay(*options.Replay, dice, list, [&](const SurgeSheet& sheet, const TMaker&) { show(sheet); });
         return exitstatus::Done;
     }
+    const TRunCommand command = options.Dweomer ? TRunCommand::Dweomer : TRunCommand::Surge;
     SurgeSheet sheet;
     for (qlonglong i = 0; i < options.Count; ++i) {
-        if (options.Dweomer)
-            DweomerCheck(dice, sheet, list);
-        else
-            RollSurge(dice, sheet, list);
+        RunCommand(command, dice, sheet, list);
         show(sheet);
     }
     return exitstatus::Done;
