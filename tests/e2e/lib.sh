@@ -452,6 +452,20 @@ for n in walk(json.load(sys.stdin)):
     fail "no window of $1 appeared on sway"
 }
 
+# sway_window_settled APP_ID: sway_window once the window's decoration is
+# agreed. Sway maps the window first and hears the client's wish for its own
+# decorations a moment later, so a busy machine can catch it in between;
+# waits up to 10 seconds for "csd", then prints what sway has.
+sway_window_settled() {
+    local i found
+    for i in $(seq 1 50); do
+        found=$(sway_window "$1")
+        [ "$(echo "$found" | cut -d' ' -f5)" = csd ] && break
+        sleep 0.2
+    done
+    echo "$found"
+}
+
 # sway_xwayland: the X display of sway's XWayland, into $XWAYLAND_DISPLAY.
 # Sway starts it as its own user; under root, root is let in as well.
 sway_xwayland() {

@@ -25,7 +25,7 @@ done
 note "seed $seed"
 
 start_app "$work" --seed "$seed"
-read -r x y w h border deco kind shell <<<"$(sway_window io.github.quillovar.Quillovar)"
+read -r x y w h border deco kind shell <<<"$(sway_window_settled io.github.quillovar.Quillovar)"
 note "window ${w}x$h at $x,$y ($kind, border $border, $shell)"
 [ "$shell" = xdg_shell ] || fail "the window is not a native Wayland window: $shell"
 [ "$w" = "$E2E_WIN_W" ] && [ "$h" = "$E2E_WIN_H" ] || fail "the window is ${w}x$h, not ${E2E_WIN_W}x$E2E_WIN_H"
@@ -83,7 +83,7 @@ expect_exit "$APP_PID" 10
 sway_xwayland
 export QT_QPA_PLATFORM=xcb DISPLAY=$XWAYLAND_DISPLAY
 start_app "$work" --seed "$seed"
-read -r x y w h border deco kind shell <<<"$(sway_window quillovar)"
+read -r x y w h border deco kind shell <<<"$(sway_window_settled quillovar)"
 note "X window ${w}x$h at $x,$y ($kind, border $border, $shell)"
 [ "$shell" = xwayland ] || fail "the window is not an X window: $shell"
 [ "$w" = "$E2E_WIN_W" ] && [ "$h" = "$E2E_WIN_H" ] || fail "the X window is ${w}x$h"
