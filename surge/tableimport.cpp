@@ -343,9 +343,11 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
         } else if (IsBlank(mark)) {
             SkipBlanks(line, k);
             i = k;
-            // "5 – Gold": a dash between blanks marks the text.
+            // "5 – Gold", "5 | Gold": a dash or a bar between blanks marks
+            // the text.
             std::size_t d = k;
-            if (d < line.size() && IsDash(NextChar(line, d))) {
+            const char32_t next = d < line.size() ? NextChar(line, d) : char32_t(0);
+            if (IsDash(next) || next == '|') {
                 std::size_t e = d;
                 if (e == line.size() || IsBlank(NextChar(line, e)))
                     i = d;
@@ -921,27 +923,28 @@ bool LooksLikeTable(std::string_view bytes)
 {
     bool utf8 = false;
     const std::string text = DecodeTable(bytes, utf8);
-    std::size_t filled = 0, unnumbered = 0;
+    // Only lines past the five skipped characters count: a shorter one is
+    // an empty template in a list, and rarely a row of a table.
+    std::size_t longer = 0, unnumbered = 0;
     for (const std::string_view line : SplitLines(text)) {
-        if (TrimBlanks(line).empty())
-            continue;
-        ++filled;
         // The five characters skipped: digits and blanks, a digit among
         // them, and the template after them begins with no blank.
         std::size_t i = 0, digits = 0;
         bool numbered = true;
-        for (int k = 0; k < 5 && numbered; ++k) {
-            const char32_t c = i < line.size() ? NextChar(line, i) : char32_t(' ');
+        for (int k = 0; k < 5 && i < line.size(); ++k) {
+            const char32_t c = NextChar(line, i);
             if (c >= '0' && c <= '9')
                 ++digits;
             else if (c != ' ')
                 numbered = false;
         }
-        if (numbered && (digits == 0 || i >= line.size() || IsBlank(NextChar(line, i))))
-            numbered = false;
-        unnumbered += numbered ? 0 : 1;
+        if (i >= line.size() || TrimBlanks(line).empty())
+            continue;
+        ++longer;
+        if (!numbered || digits == 0 || IsBlank(NextChar(line, i)))
+            ++unnumbered;
     }
-    return unnumbered > 0 && unnumbered * 2 >= filled;
+    return unnumbered * 2 > longer;
 }
 
 std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name)

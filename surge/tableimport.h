@@ -47,8 +47,8 @@ constexpr std::size_t MaxImportedTemplates = 99999;
 TTableImport ImportTable(std::string_view bytes);
 
 // Whether a file reads better as a table than as an effect list: most of
-// its lines do not begin with the five-character number field that the
-// loader skips.
+// its lines longer than five characters do not begin with the
+// five-character number field that the loader skips.
 bool LooksLikeTable(std::string_view bytes);
 
 // What an import of `name` found, one message a line, in order: the summary,
