@@ -1,5 +1,5 @@
-// The commands that run without the window ("roll", "check", "edit"): one
-// small interface, one file each, and what they share.
+// The commands that run without the window ("roll", "check", "import",
+// "edit"): one small interface, one file each, and what they share.
 #pragma once
 
 #include "ListLookup.h"
@@ -44,6 +44,7 @@ public:
 // The commands, each in a file of its own.
 const TCommand& RollCommand();
 const TCommand& CheckCommand();
+const TCommand& ImportCommand();
 const TCommand& EditCommand();
 
 // Every command, in the order of the program's --help.

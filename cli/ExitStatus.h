@@ -9,6 +9,8 @@ inline constexpr int Done = 0;
 inline constexpr int Findings = 1;
 // edit: the list is ready, but the editor could not be opened.
 inline constexpr int EditorFailed = 1;
+// import: some lines of the table were not read, or it holds no row.
+inline constexpr int LinesNotRead = 1;
 // The window cannot open: no display, or its platform cannot start.
 inline constexpr int NoWindow = 1;
 // Output that could not be written.
@@ -20,6 +22,8 @@ inline constexpr int Usage = 2;
 inline constexpr int ListUnreadable = 2;
 // edit: the user's list or its folder cannot be created.
 inline constexpr int CannotCreate = 2;
+// import: the table cannot be read, or the list cannot be written.
+inline constexpr int ImportFailed = 2;
 // The memory ran out.
 inline constexpr int OutOfMemory = 2;
 // Any other error.

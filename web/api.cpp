@@ -9,6 +9,7 @@
 #include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
+#include "tableimport.h"
 
 #include <emscripten/emscripten.h>
 
@@ -216,6 +217,54 @@ EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i)
 EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i)
 {
     return Finding(i).Text.size();
+}
+
+// ---- Published tables --------------------------------------------------------
+
+// Whether the input reads better as a published table than as an effect
+// list: 1 or 0.
+EMSCRIPTEN_KEEPALIVE int qv_input_is_table()
+{
+    return LooksLikeTable(Input) ? 1 : 0;
+}
+
+// Makes the input, a published table, into the effect list it gives, as
+// `quillovar import` does: 0 every line was read, 1 some were not, 2 no
+// row was (the input is left as it was), -1 the memory ran out.  The report
+// is then the output, one message a line, each to follow the file's name
+// as `quillovar import` prints it after the name.
+EMSCRIPTEN_KEEPALIVE int qv_import_input()
+{
+    try {
+        TTableImport import = ImportTable(Input);
+        std::string report;
+        for (const std::string& line : ImportReport(import, ""))
+            report += line + "\n";
+        Output = std::move(report);
+        if (import.Rows == 0)
+            return 2;
+        Input = std::move(import.List);
+        return import.AllRead() ? 0 : 1;
+    } catch (const std::exception&) {
+        Output.clear();
+        return -1;
+    }
+}
+
+// The report of the last import, its length in qv_output_length().
+EMSCRIPTEN_KEEPALIVE const char* qv_import_report()
+{
+    return Output.data();
+}
+
+// The input's bytes as they are now (after an import, the list).
+EMSCRIPTEN_KEEPALIVE const char* qv_input_data()
+{
+    return Input.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t qv_input_length()
+{
+    return Input.size();
 }
 
 // Lets the input's memory go once the page is done with it.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The bash completion offers every command and every option that --help
-# lists, each where it belongs, and file names after --effects and for check.
+# lists, each where it belongs, and file names after --effects, for check and
+# for import and its -o.
 # Usage: completion.sh PROGRAM COMPLETION-FILE
 set -u
 program=$(realpath "$1") script=$(realpath "$2")
@@ -49,6 +50,9 @@ expect "files after --effects" "$(offered quillovar roll --effects list)" $'list
 expect "files after --effects=" "$(offered quillovar --effects=lis)" $'list-one.txt\nlist-two.txt\nlists.d'
 expect "files for check" "$(offered quillovar check list-t)" "list-two.txt"
 expect "folders for check" "$(offered quillovar check lists)" "lists.d"
+expect "files for import" "$(offered quillovar import list-o)" "list-one.txt"
+expect "files after import -o" "$(offered quillovar import -o list-t)" "list-two.txt"
+expect "the table after import -o FILE" "$(offered quillovar import -o new.txt list-o)" "list-one.txt"
 expect "the command after the window's options" "$(offered quillovar --seed 4 ch)" "check"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

@@ -384,6 +384,21 @@
       say(`${name}: not enough memory for the file. The list is unchanged.`);
       return;
     }
+    if (core._qv_input_is_table()) {
+      core._qv_drop_input();
+      offerImport(name, bytes);
+      return;
+    }
+    await useOwnBytes(name, bytes);
+  }
+
+  // Makes the bytes the own list, kept for later visits, and shows the
+  // check report after `preface`.
+  async function useOwnBytes(name, bytes, preface = '') {
+    if (!putInput(bytes)) {
+      say(`${name}: not enough memory for the file. The list is unchanged.`);
+      return;
+    }
     const report = await checkReport(name);
     const count = core._qv_use_input();
     core._qv_drop_input();
@@ -393,10 +408,55 @@
     }
     const refused = keep(name, bytes);
     showList(name, true, count);
-    $('report').textContent = report;
+    $('report').textContent = preface + report;
     say(noTemplates(name, count) +
         (refused ? `The browser would not keep the list (${refused}): it is used for this visit only, ` +
                    'and the next visit opens with the shipped list.' : ''));
+  }
+
+  // ---- Published tables ----------------------------------------------------------
+
+  // A picked file that reads as a published table (a d100 or d20 table, a
+  // markdown or CSV table, plain lines) rather than an effect list: the
+  // page offers to import it as `quillovar import` does, or to use it as
+  // written.  The list stays as it was until the user chooses.
+  function offerImport(name, bytes) {
+    const paragraph = $('message');
+    paragraph.textContent = `${name} looks like a published table rather than an effect list. ` +
+                            'The list is unchanged until you choose. ';
+    const choices = [['import-table', 'Import the table', () => importTable(name, bytes)],
+                     ['use-as-written', 'Use it as written', () => useOwnBytes(name, bytes)]];
+    for (const [id, label, choose] of choices) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = id;
+      button.textContent = label;
+      button.addEventListener('click', () => {
+        say('');
+        enqueue(choose);
+      });
+      paragraph.append(button, ' ');
+    }
+    $('import-table').focus();
+  }
+
+  async function importTable(name, bytes) {
+    if (!putInput(bytes)) {
+      say(`${name}: not enough memory for the file. The list is unchanged.`);
+      return;
+    }
+    const status = core._qv_import_input();
+    const report = status < 0 ? '' : text(core._qv_import_report(), core._qv_output_length())
+      .split('\n').filter(line => line).map(line => name + line + '\n').join('');
+    if (status < 0 || status === 2) {
+      core._qv_drop_input();
+      $('report').textContent = report;
+      say(status < 0 ? `${name}: not enough memory for the table. The list is unchanged.`
+                     : `${name}: no row of the table could be read. The list is unchanged.`);
+      return;
+    }
+    const list = core.HEAPU8.slice(core._qv_input_data(), core._qv_input_data() + core._qv_input_length());
+    await useOwnBytes(name, list, report);
   }
 
   async function useShipped() {

@@ -1,0 +1,261 @@
+// `quillovar import`: reads a published table (a d100 or d20 table, a
+// markdown or CSV table with a range column, or plain lines) and writes the
+// effect list it makes, on stdout or into a new file; what it read, and
+// what not, goes to stderr.
+#include "ImportCommand.h"
+
+#include "Command.h"
+#include "ExitStatus.h"
+#include "Formats.h"
+#include "Text.h"
+#include "effectlist.h"
+#include "tableimport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
+
+ENewFileError::ENewFileError(int error) : std::runtime_error(std::strerror(error)), Error(error) {}
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ENewFileError(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+// Writes, flushes to the disk and closes; throws ENewFileError, the file
+// closed.
+void WriteAndClose(int fd, std::string_view bytes)
+{
+    try {
+        WriteAll(fd, bytes);
+        if (::fsync(fd) != 0)
+            throw ENewFileError(errno);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw ENewFileError(errno);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the file system has no hard links: created only if absent, and
+// removed again when it cannot be written whole.
+void WriteExclusive(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        throw ENewFileError(errno);
+    try {
+        WriteAndClose(fd, bytes);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+}
+
+} // namespace
+
+void WriteNewFile(const std::string& path, std::string_view bytes)
+{
+    // A name that is taken (a dangling link included) is refused before
+    // anything is made; link() below refuses one taken meanwhile.
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0)
+        throw ENewFileError(EEXIST);
+    std::string temporary = FolderOf(path) + "/.quillovar-import-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw ENewFileError(errno);
+    try {
+        // As open() would make it: the user's umask on rw-rw-rw-.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throw ENewFileError(error);
+        }
+        WriteAndClose(fd, bytes);
+        if (::link(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS)
+                throw ENewFileError(error);
+            WriteExclusive(path, bytes);
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    ::unlink(temporary.c_str());
+}
+
+namespace {
+
+struct TImportOptions {
+    std::string File;                  // bytes; "-": standard input
+    std::optional<std::string> Output; // bytes; none: standard output
+};
+
+QString Description()
+{
+    return QStringLiteral(
+        "Reads a published table of effects and writes it as an effect list in the form of Surges.txt:\n"
+        "numbered lines, CR LF, Windows-1252 (a character that Windows-1252 lacks becomes \"?\").\n"
+        "It reads a d100 or d20 table (\"01-04 ...\" with a hyphen or a dash, \"1-2. ...\", \"9 ...\", \"00 ...\"\n"
+        "for 100), a markdown or CSV table with a column of ranges, or a plain list of lines, in UTF-8 or\n"
+        "Windows-1252. A row that covers four numbers of the die is written four times, so that the list keeps\n"
+        "the table's odds. The list goes to standard output, or with -o to a new file: a file that exists is\n"
+        "never overwritten. On standard error it reports the rows read and the die, each line it could not\n"
+        "read, and the numbers of the die that are on no row or on more than one. FILE - reads standard input.\n"
+        "Exit status: 0 every line was read, 1 some lines were not (or there were no rows), 2 the table cannot\n"
+        "be read or the list cannot be written.");
+}
+
+std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, TOutput& err)
+{
+    TCommandParser parser(args, Description());
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Write the list to <FILE>, which must not exist yet."),
+                                    QStringLiteral("FILE"));
+    parser.Add(output);
+    parser.AddPositional(QStringLiteral("FILE"), QStringLiteral("The table (- for standard input)."),
+                         QStringLiteral("FILE"));
+    if (const auto done = parser.Parse(out, err))
+        return *done;
+    const QStringList files = parser.Positional();
+    if (files.isEmpty())
+        return UsageError(err, QStringLiteral("import needs the file of a table"));
+    if (files.size() > 1)
+        return UsageError(err, QStringLiteral("import takes one file"));
+    TImportOptions options;
+    options.File = Bytes(files.first());
+    if (const auto named = parser.Value(output)) {
+        if (named->isEmpty())
+            return UsageError(err, QStringLiteral("-o needs a file name"));
+        options.Output = Bytes(*named);
+    }
+    return options;
+}
+
+// The bytes of standard input, no more than a list may hold.
+std::string ReadStandardInput()
+{
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(errno);
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > MaxEffectListBytes)
+            throw EInOutError(EFBIG);
+    }
+}
+
+int Import(const TImportOptions& options, TOutput& out, TOutput& err)
+{
+    const bool fromInput = options.File == "-";
+    const std::string name = fromInput ? "standard input" : options.File;
+    // Refused before the table is read, so that the user learns it at once.
+    if (options.Output) {
+        struct stat info;
+        if (::lstat(options.Output->c_str(), &info) == 0) {
+            err << Utf8(Program) << ": " << *options.Output
+                << " exists already; import never overwrites a file: name a new one\n";
+            return exitstatus::ImportFailed;
+        }
+    }
+
+    std::string table;
+    try {
+        if (fromInput)
+            table = ReadStandardInput();
+        else
+            ReadEffectListFile(options.File, [&](std::string_view chunk) {
+                table += chunk;
+                return true;
+            });
+    } catch (const EInOutError& e) {
+        ReportLoadError(err, name, e);
+        return exitstatus::ImportFailed;
+    }
+
+    const TTableImport import = ImportTable(table);
+    table.clear();
+    table.shrink_to_fit();
+    for (const std::string& line : ImportReport(import, name))
+        err << line << "\n";
+    err.Flush();
+    const int status = import.AllRead() ? exitstatus::Done : exitstatus::LinesNotRead;
+    if (import.Rows == 0)
+        return status;
+
+    if (options.Output) {
+        try {
+            WriteNewFile(*options.Output, import.List);
+        } catch (const ENewFileError& e) {
+            if (e.Error == EEXIST)
+                err << Utf8(Program) << ": " << *options.Output
+                    << " exists already; import never overwrites a file: name a new one\n";
+            else
+                err << Utf8(Program) << ": " << *options.Output << ": cannot write the list: " << e.what() << "\n";
+            return exitstatus::ImportFailed;
+        }
+        return status;
+    }
+    try {
+        out << import.List;
+        out.Flush();
+    } catch (const EWriteError& e) {
+        err << Utf8(Program) << ": write error: " << e.what() << "\n";
+        return exitstatus::ImportFailed;
+    }
+    return status;
+}
+
+class TImportCommand : public TCommand {
+public:
+    const char* Name() const override { return "import"; }
+    const char* Summary() const override { return "make an effect list of a published table"; }
+    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
+    {
+        const auto parsed = Parse(args, out, err);
+        if (const int* done = std::get_if<int>(&parsed))
+            return *done;
+        return Import(std::get<TImportOptions>(parsed), out, err);
+    }
+};
+
+} // namespace
+
+const TCommand& ImportCommand()
+{
+    static const TImportCommand command;
+    return command;
+}

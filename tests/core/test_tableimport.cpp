@@ -1,0 +1,304 @@
+#include "tableimport.h"
+
+#include "effectlist.h"
+#include "listcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The templates of a list: each text, and how many times it stands there in a row.
+using TRuns = std::vector<std::pair<std::string, std::size_t>>;
+
+TRuns Runs(const TEffectList& list)
+{
+    TRuns runs;
+    for (const std::string& t : list) {
+        if (!runs.empty() && runs.back().first == t)
+            ++runs.back().second;
+        else
+            runs.emplace_back(t, 1);
+    }
+    return runs;
+}
+
+struct ImportCase {
+    std::string name;
+    std::string table;
+    TRuns templates;                 // as the loader reads the list written
+    unsigned lowest, highest;        // the die's numbers; highest 0: no die
+    std::vector<std::size_t> unread; // lines not read
+    std::vector<std::string> coverage = {};
+    bool utf8 = false;
+};
+
+class TableImport : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(TableImport, WritesEachRowOnceForEveryNumberItCovers)
+{
+    const ImportCase& c = GetParam();
+    const TTableImport import = ImportTable(c.table);
+    EXPECT_EQ(Runs(ParseEffectList(import.List)), c.templates);
+    if (c.highest > 0) {
+        EXPECT_EQ(import.Lowest, c.lowest);
+        EXPECT_EQ(import.Highest, c.highest);
+    } else {
+        EXPECT_EQ(import.Highest, 0u) << "a list without numbers has no die";
+    }
+    std::vector<std::size_t> unread;
+    for (const TImportNote& note : import.Unread)
+        unread.push_back(note.Line);
+    EXPECT_EQ(unread, c.unread);
+    EXPECT_EQ(import.Coverage, c.coverage);
+    EXPECT_EQ(import.Utf8, c.utf8);
+    EXPECT_EQ(import.Rows, c.templates.size()) << "no two rows of a case in a row share a text";
+}
+
+// What an import writes is what `check` passes: no finding on any list.
+TEST_P(TableImport, WritesAListThatTheCheckPasses)
+{
+    const TTableImport import = ImportTable(GetParam().table);
+    for (const TListFinding& finding : CheckEffectList(import.List).Findings)
+        ADD_FAILURE() << "line " << finding.Line << ": " << finding.Text;
+}
+
+const std::string Long(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableImport,
+    testing::Values(
+        // ---- Die tables
+        ImportCase{"en_dash_ranges_in_utf8",
+                   "01\u201304 Feathers sprout.\n05\u201320 It rains tea.\n",
+                   {{"Feathers sprout.", 4}, {"It rains tea.", 16}},
+                   1,
+                   20,
+                   {},
+                   {},
+                   true},
+        ImportCase{"hyphen_and_full_stop", "1-2. A\r\n3. B\r\n4-6. C\r\n", {{"A", 2}, {"B", 1}, {"C", 3}}, 1, 6, {}},
+        ImportCase{"single_numbers_and_colons",
+                   "1: A\n2) B\n3 C\n4 \u2013 D\n5 | E\n6 -F\n",
+                   {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}, {"-F", 1}},
+                   1,
+                   6,
+                   {},
+                   {},
+                   true},
+        ImportCase{"double_zero_is_a_hundred", "01-99 A\n00 B\n", {{"A", 99}, {"B", 1}}, 1, 100, {}},
+        ImportCase{"double_zero_ends_a_range", "01-95 A\n96-00 B\n", {{"A", 95}, {"B", 5}}, 1, 100, {}},
+        ImportCase{"numbered_from_zero", "00-49 A\n50-99 B\n", {{"A", 50}, {"B", 50}}, 0, 99, {}},
+        ImportCase{"windows_1252_with_its_dash",
+                   "1\x96"
+                   "2 Caf\xe9 \x93noir\x94\r\n3\x96"
+                   "4 B\r\n",
+                   {{"Caf\xe9 \x93noir\x94", 2}, {"B", 2}},
+                   1,
+                   4,
+                   {}},
+        ImportCase{"utf8_text_becomes_windows_1252",
+                   "1 Caf\u00e9 \u201cnoir\u201d \u2014 \u20ac5\n2 B\n",
+                   {{"Caf\xe9 \x93noir\x94 \x97 \x80"
+                     "5",
+                     1},
+                    {"B", 1}},
+                   1,
+                   2,
+                   {},
+                   {},
+                   true},
+        ImportCase{"byte_order_mark",
+                   "\xEF\xBB\xBF"
+                   "1 A\n2 B\n",
+                   {{"A", 1}, {"B", 1}},
+                   1,
+                   2,
+                   {},
+                   {},
+                   true},
+        ImportCase{"blanks_folded_and_ampersand_doubled",
+                   "  1\t  Rock&Roll \t now  \n2 B\xc2\xa0 \n",
+                   {{"Rock&&Roll now", 1}, {"B", 1}},
+                   1,
+                   2,
+                   {},
+                   {},
+                   true},
+        ImportCase{"heading_that_names_the_die", "Wild Surges (d20)\n1-20 A\n", {{"A", 20}}, 1, 20, {}},
+        ImportCase{"last_rows_missing_still_a_d100",
+                   "01-50 A\n51-95 B\n",
+                   {{"A", 50}, {"B", 45}},
+                   1,
+                   100,
+                   {},
+                   {"numbers 96-100 are on no row"}},
+        ImportCase{"gaps_and_overlaps",
+                   "1-5 A\n4-8 B\n11-19 C\n19-20 D\n",
+                   {{"A", 5}, {"B", 5}, {"C", 9}, {"D", 2}},
+                   1,
+                   20,
+                   {},
+                   {"numbers 4-5 are on 2 rows (lines 1 and 2)", "numbers 9-10 are on no row",
+                    "number 19 is on 2 rows (lines 3 and 4)"}},
+        // ---- What is not read
+        ImportCase{"title_and_prose_are_not_rows",
+                   "Wild Surges\n1 A\nwrapped on to a second line\n2 B\n3 C\n",
+                   {{"A", 1}, {"B", 1}, {"C", 1}},
+                   1,
+                   3,
+                   {1, 3}},
+        ImportCase{"refused_rows",
+                   "1 A\n2\n5-3 X\n4 " + Long + "\n6 %Target% glows\n7 %fog% rises\n8 B\n",
+                   {{"A", 1}, {"B", 1}},
+                   1,
+                   8,
+                   {2, 3, 4, 5, 6},
+                   {"numbers 2-7 are on no row"}},
+        ImportCase{"lower_case_placeholders_are_kept",
+                   "1 %target% and %caster% trade %objects%\n",
+                   {{"%target% and %caster% trade %objects%", 1}},
+                   1,
+                   1,
+                   {}},
+        ImportCase{
+            "character_windows_1252_lacks", "1 \xce\xa9mega\n2 B\n", {{"?mega", 1}, {"B", 1}}, 1, 2, {}, {}, true},
+        ImportCase{"ampersand_doubling_past_the_length_of_a_template",
+                   "1 " + std::string(128, '&') + "\n2 B\n",
+                   {{"B", 1}},
+                   1,
+                   2,
+                   {1},
+                   {"number 1 is on no row"}},
+        // ---- Markdown
+        ImportCase{"markdown_table",
+                   "| d20 | Effect |\n|:---:|--------|\n| 1-10 | A<br>next |\n| 11\u201320 | B \\| C |\n",
+                   {{"A next", 10}, {"B | C", 10}},
+                   1,
+                   20,
+                   {},
+                   {},
+                   true},
+        ImportCase{"markdown_range_in_the_second_column",
+                   "| Effect | Roll | Note |\n|---|---|---|\n| A | 1 | loud |\n| B | 2 | |\n| C | three | |\n",
+                   {{"A loud", 1}, {"B", 1}},
+                   1,
+                   2,
+                   {5}},
+        ImportCase{"markdown_without_ranges", "| Effect |\n|---|\n| A |\n| B |\n", {{"A", 1}, {"B", 1}}, 1, 0, {}},
+        // ---- CSV
+        ImportCase{"csv_with_quotes",
+                   "d100,Effect\r\n01-50,\"Rain, then \"\"snow\"\"\"\r\n51-00,B\r\n",
+                   {{"Rain, then \"snow\"", 50}, {"B", 50}},
+                   1,
+                   100,
+                   {}},
+        ImportCase{
+            "csv_field_over_two_lines", "1;\"A\nand more\"\n2;B\nbad;C\n", {{"A and more", 1}, {"B", 1}}, 1, 2, {4}},
+        ImportCase{"csv_quote_never_closed", "1,A\n2,B\n3,\"C\n4,D\n", {{"A", 1}, {"B", 1}}, 1, 2, {3}},
+        // ---- Plain lists
+        ImportCase{
+            "plain_list",
+            "You cast fireball.\n- %target% sprouts feathers\n\n\u2022 Rock & roll\n3 goblins appear\n",
+            {{"You cast fireball.", 1}, {"%target% sprouts feathers", 1}, {"Rock && roll", 1}, {"3 goblins appear", 1}},
+            1,
+            0,
+            {},
+            {},
+            true},
+        ImportCase{"empty", "\r\n  \r\n", {}, 1, 0, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TableImport, NumbersEveryLineInFiveCharacters)
+{
+    EXPECT_EQ(ImportTable("1-2 A\n3 B\n").List, "0001 A\r\n0002 A\r\n0003 B\r\n");
+    // Past 9999 the number fills the field: the loader still skips it whole.
+    const TTableImport many = ImportTable("1-10001 A\n");
+    EXPECT_EQ(many.List.substr(many.List.size() - 24), "9999 A\r\n10000A\r\n10001A\r\n");
+}
+
+TEST(TableImport, StopsAtTheLinesThatTheNumberFieldHolds)
+{
+    const TTableImport import = ImportTable("1-99998 A\n99999 B\n1-2 C\n");
+    EXPECT_EQ(import.Templates, MaxImportedTemplates);
+    ASSERT_EQ(import.Unread.size(), 1u);
+    EXPECT_EQ(import.Unread[0].Line, 3u);
+    EXPECT_EQ(import.Unread[0].Text, "the list would pass 99999 lines");
+    const TEffectList list = ParseEffectList(import.List);
+    ASSERT_EQ(list.size(), MaxImportedTemplates);
+    EXPECT_EQ(list.back(), "B");
+}
+
+TEST(TableImport, ReportsWhatItReadAndWhatNot)
+{
+    const TTableImport import = ImportTable("d20\n1-5 A\n4-8 B\nprose\n9 \xce\xa9\n11-20 C\n");
+    EXPECT_FALSE(import.AllRead());
+    EXPECT_EQ(ImportReport(import, "t.md"), (std::vector<std::string>{
+                                                "t.md: a d20 table in UTF-8: 4 rows read, 21 templates written",
+                                                "t.md:4: not read: not a row of the table",
+                                                "t.md:5: 1 character that Windows-1252 lacks is written as \"?\"",
+                                                "t.md: numbers 4-5 are on 2 rows (lines 2 and 3)",
+                                                "t.md: number 10 is on no row",
+                                            }));
+    EXPECT_EQ(ImportReport(ImportTable("00-99 A\n"), "t")[0],
+              "t: a d100 table (0 to 99) in Windows-1252: 1 row read, 100 templates written");
+    EXPECT_EQ(ImportReport(ImportTable(""), "t"), std::vector<std::string>{"t: no rows found; nothing written"});
+    EXPECT_EQ(
+        ImportReport(ImportTable("1\n"), "t"),
+        (std::vector<std::string>{"t: no row could be read; nothing written", "t:1: not read: the row has no text"}));
+}
+
+struct LooksCase {
+    std::string name;
+    std::string bytes;
+    bool table;
+};
+
+class LooksLikeATable : public testing::TestWithParam<LooksCase> {};
+
+TEST_P(LooksLikeATable, WhenMostLinesLackTheNumberField)
+{
+    EXPECT_EQ(LooksLikeTable(GetParam().bytes), GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LooksLikeATable,
+                         testing::Values(LooksCase{"effect_list", "0001 A\r\n0002 %Target%\r\n\r\n   3 C\r\n", false},
+                                         LooksCase{"empty", "", false},
+                                         LooksCase{"en_dash_table_in_1252",
+                                                   "01\x96"
+                                                   "04 A\r\n05\x96"
+                                                   "20 B\r\n",
+                                                   true},
+                                         LooksCase{"full_stop_table", "1-2. A\n3. B\n", true},
+                                         LooksCase{"blank_after_the_field", "0001  A\n0002  B\n", true},
+                                         LooksCase{"plain_lines", "You cast fireball.\nRain.\n", true},
+                                         LooksCase{"one_stray_line_in_a_list", "0001 A\n0002 B\nprose\n", false},
+                                         LooksCase{"short_lines_are_empty_templates", "0001 A\r0\r00003\r0004 B\r",
+                                                   false},
+                                         LooksCase{"half_numbered", "0001 A\nsome prose\n", false},
+                                         LooksCase{"markdown", "| 1 | A |\n| 2 | B |\n", true}),
+                         [](const auto& info) { return info.param.name; });
+
+struct CharCase {
+    char32_t c;
+    int byte; // -1: none
+};
+
+TEST(ToWindows1252, MapsTheCodePageAndNothingElse)
+{
+    for (const CharCase& c :
+         {CharCase{'A', 'A'}, CharCase{0x20AC, 0x80}, CharCase{0x2013, 0x96}, CharCase{0x0178, 0x9F},
+          CharCase{0x00E9, 0xE9}, CharCase{0x00A0, 0xA0}, CharCase{0x03A9, -1}, CharCase{0x0081, -1},
+          CharCase{0x009D, -1}, CharCase{0x0007, -1}, CharCase{0x007F, -1}, CharCase{0x1F600, -1}}) {
+        const std::optional<char> got = ToWindows1252(c.c);
+        if (c.byte < 0)
+            EXPECT_FALSE(got) << std::hex << static_cast<unsigned>(c.c);
+        else
+            EXPECT_EQ(got, std::optional<char>(static_cast<char>(c.byte))) << std::hex << static_cast<unsigned>(c.c);
+    }
+}
+
+} // namespace
