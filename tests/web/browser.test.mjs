@@ -1031,6 +1031,36 @@ test('once loaded, the page rolls with no network and no server', async () => {
   }
 });
 
+test('once loaded on a screen of 2 device pixels to the pixel, the logo stays sharp with no network', async () => {
+  const own = await serve(SITE, 0);
+  const origin = `http://127.0.0.1:${own.address().port}/`;
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=11', { origin, viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } });
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    own.close();
+    own.closeAllConnections();
+    await page.goto(origin + '?seed=12');
+    await ready(page);
+    await page.waitForFunction(() => document.getElementById('logo').complete);
+    const src = await page.$eval('#logo', image => image.currentSrc);
+    assert.match(src, /\/logo-2x\.png$/);
+    // The picture itself, read with no density, from the offline copy.
+    const pixels = await page.evaluate(src => new Promise((done, fail) => {
+      const image = new Image();
+      image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => fail(new Error(`${src} does not load`));
+      image.src = src;
+    }), src);
+    assert.deepEqual(pixels, [656, 104]);
+    assert.deepEqual(await sheet(page), rolls(['--seed', '12'])[0]);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
 // A copy of the site on a server of its own, for tests that change files.
 async function ownSite() {
   const dir = scratch();

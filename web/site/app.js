@@ -862,17 +862,30 @@
         $('update').hidden = false;
     });
   }
+  // The worker being installed hears the address the page was loaded from
+  // and the logo it shows, so that it keeps those from the browser's cache
+  // rather than loading them again.
+  const loadedFrom = location.href;
   function keepOffline() {
-    if (offline)
-      offline.register('sw.js').catch(error => console.warn('No offline copy:', error));
+    if (!offline)
+      return;
+    offline.register('sw.js').then(registration => {
+      const tell = () => {
+        const worker = registration.installing;
+        if (worker)
+          worker.postMessage({ page: loadedFrom, logo: $('logo').currentSrc || $('logo').src });
+      };
+      tell();
+      registration.addEventListener('updatefound', tell);
+    }).catch(error => console.warn('No offline copy:', error));
   }
   $('reload').addEventListener('click', () => location.reload());
 
   start().then(() => {
-    keepOffline();
-    // Fetched now, so the first press sounds at once.
-    sound.fetched('click.wav').catch(() => {});
-    sound.fetched('roar.wav').catch(() => {});
+    // Fetched now, so the first press sounds at once; the offline copy
+    // comes after them, and finds them in the browser's cache.
+    const sounds = ['click.wav', 'roar.wav'].map(name => sound.fetched(name).catch(() => {}));
+    Promise.all(sounds).then(keepOffline);
   }, error => {
     say('Quillovar could not start: ' + errorText(error));
   });
