@@ -34,8 +34,12 @@ const LINES = ['target', 'duration', 'special', 'effect'];
 
 // Runs the desktop program in `cwd` (by default the site, beside the shipped
 // Surges.txt); its standard output.
+// Lists shared on this machine (an installed package's) stay out of it: it
+// reads the list named or the one in `cwd`, as the page reads only its own.
+const unshared = join(tmpdir(), 'quillovar-no-shared-lists');
 function cli(args, cwd = SITE) {
-  const run = spawnSync(CLI, args, { cwd, encoding: 'utf8' });
+  const env = { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared };
+  const run = spawnSync(CLI, args, { cwd, encoding: 'utf8', env });
   if (run.error)
     throw run.error;
   if (run.status !== 0 && !(args[0] === 'check' && run.status === 1))
@@ -873,7 +877,8 @@ describe('the run\'s history', () => {
       const ctx = await context();
       try {
         const page = await open(ctx, '?r=' + encodeURIComponent(c.r));
-        const run = spawnSync(CLI, ['roll', '--json', '--replay', c.r], { cwd: SITE, encoding: 'utf8' });
+        const run = spawnSync(CLI, ['roll', '--json', '--replay', c.r],
+                              { cwd: SITE, encoding: 'utf8', env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
         if (c.good) {
           assert.equal(run.status, 0, run.stderr);
           const all = run.stdout.trim().split('\n').map(line => JSON.parse(line));
