@@ -1386,7 +1386,7 @@ describe('content security policy', () => {
     }
   });
 
-  test('under the policy the page rolls, sounds, copies, reads a list and works offline, with no violation', async () => {
+  test('under the policy the page rolls, sounds, copies, steps, shares, reads a list and works offline, with no violation', async () => {
     const own = await ownSite();
     const ctx = await context();
     try {
@@ -1394,6 +1394,9 @@ describe('content security policy', () => {
       await rolled(page, () => presses['click Surge'](page));
       await rolled(page, () => presses.d(page));
       await page.click('#copy');
+      await page.click('#back');
+      await page.click('#share');
+      await page.click('#history li:nth-child(2) button');
       await upload(page, OWN);
       await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 }); // sounds played
       assert.deepEqual(await page.evaluate(() => window.__violations), []);
