@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the browser edition and prints its figures: start-up and first load
-# (bench/web/startup.mjs), then Lighthouse's scores, mobile and desktop, and
-# axe-core's violations at 390 x 844 and 1280 x 800 with a check report on
-# show, in Debian's headless Chromium.
+# in Debian's headless Chromium and Firefox ESR (bench/web/startup.mjs), then
+# Lighthouse's scores, mobile and desktop, and axe-core's violations at
+# 390 x 844 and 1280 x 800 with a check report on show, in Chromium (which
+# Lighthouse needs).
 #   scripts/bench-web.sh [RUNS]
 # Lighthouse 12.2.3 (the last for Node 20) and axe-core are installed at
 # pinned versions into build-web/bench-tools/ on the first run.

@@ -25,29 +25,48 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
 
-def png_bytes(rows, palette, alpha=None):
+def png_bytes(rows, palette, alpha=None, best=False):
     """Encode rows of palette indices (0..15) as a 4-bit indexed PNG.
 
     palette is a list of 16 (r, g, b) tuples; alpha, if given, is a list of
-    alpha values for the first len(alpha) entries (a tRNS chunk)."""
+    alpha values for the first len(alpha) entries (a tRNS chunk).  With
+    best, each row takes whichever of the filters none and up compresses
+    smaller (up makes a row that repeats the one above all zeros), and the
+    whole image whichever is smaller of that and no filter at all."""
     height, width = len(rows), len(rows[0])
     if len(palette) != 16:
         raise ValueError("palette needs 16 entries")
-    raw = bytearray()
+    packed = []
     for row in rows:
         if len(row) != width:
             raise ValueError("ragged image")
         if any(not 0 <= v < 16 for v in row):
             raise ValueError("palette index out of range")
         padded = list(row) + [0] * (width % 2)
+        packed.append(bytes((padded[i] << 4) | padded[i + 1] for i in range(0, len(padded), 2)))
+    raw = bytearray()
+    for line in packed:
         raw.append(0)  # filter type: none
-        raw.extend((padded[i] << 4) | padded[i + 1] for i in range(0, len(padded), 2))
+        raw.extend(line)
+    data = zlib.compress(bytes(raw), 9)
+    if best:
+        up = bytearray()
+        above = bytes(len(packed[0]))
+        for line in packed:
+            if line == above:
+                up.append(2)  # filter type: up, the row above again
+                up.extend(bytes(len(line)))
+            else:
+                up.append(0)
+                up.extend(line)
+            above = line
+        data = min(data, zlib.compress(bytes(up), 9), key=len)
     out = b"\x89PNG\r\n\x1a\n"
     out += _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 4, 3, 0, 0, 0))
     out += _chunk(b"PLTE", b"".join(bytes(c) for c in palette))
     if alpha is not None:
         out += _chunk(b"tRNS", bytes(alpha))
-    out += _chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    out += _chunk(b"IDAT", data)
     out += _chunk(b"IEND", b"")
     return out
 
@@ -65,8 +84,14 @@ def read_png_indices(data):
     raw = zlib.decompress(chunks[b"IDAT"])
     stride = (width + 1) // 2 + 1
     rows = []
+    above = bytes(stride - 1)
     for y in range(height):
-        line = raw[y * stride + 1:(y + 1) * stride]
+        kind, line = raw[y * stride], raw[y * stride + 1:(y + 1) * stride]
+        if kind == 2:
+            line = bytes((a + b) & 255 for a, b in zip(line, above))
+        elif kind != 0:
+            raise ValueError("filter type %d is not read here" % kind)
+        above = line
         row = []
         for b in line:
             row += [b >> 4, b & 15]
@@ -155,6 +180,24 @@ class Strokes:
         xs = [v for s in self.segs for v in (s[0], s[2])]
         ys = [v for s in self.segs for v in (s[1], s[3])]
         return min(xs) - pad, min(ys) - pad, max(xs) + pad, max(ys) + pad
+
+    def near(self, x, y, slack):
+        """The segments within slack of the nearest one to (x, y): within
+        slack / 2 of that point they give the same sd as all of them."""
+        found = [(self._sd_seg(seg, x, y), seg) for seg in self.segs]
+        best = min(d for d, _ in found)
+        s = Strokes()
+        s.segs = [seg for d, seg in found if d <= best + slack]
+        return s, best
+
+    @staticmethod
+    def _sd_seg(seg, x, y):
+        ax, ay, bx, by, w0, w1 = seg
+        dx, dy = bx - ax, by - ay
+        ll = dx * dx + dy * dy
+        t = 0.0 if ll == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / ll))
+        px, py = ax + t * dx - x, ay + t * dy - y
+        return math.sqrt(px * px + py * py) - (w0 + (w1 - w0) * t)
 
     def sd(self, x, y):
         best = 1e9
@@ -348,9 +391,14 @@ def spare_greys(n):
 # ----------------------------------------------------------------- the icon
 
 
-def draw_icon():
-    """Black squiggle with an orange rim (so it shows on dark panels too)."""
-    S = 32
+ICON_PALETTE = [(0, 0, 0), (0, 0, 0), (22, 22, 22), (40, 40, 40), (255, 128, 0), (176, 80, 0),
+                (255, 128, 0)] + spare_greys(9)
+ICON_ALPHA = [0, 255, 255, 255, 255, 255, 110]
+BLACK, DARK1, DARK2, ORANGE, EMBER, FRINGE = 1, 2, 3, 4, 5, 6
+
+
+def icon_shape():
+    """The squiggle's signed distance, in the 32 x 32 icon's pixels."""
     # A wild squiggle: a line that throws two loops as it climbs from the
     # lower left to the upper right (a prolate cycloid along the diagonal).
     start, end = (6.5, 28.5), (28.5, 6.5)
@@ -371,21 +419,28 @@ def draw_icon():
         widths.append(0.4 + 0.62 * math.sin(math.pi * t) ** 0.5)
     shape = Strokes()
     shape.path(pts, widths)
+    return shape
+
+
+def icon_roughness(x, y):
+    return 0.45 * fractal_noise(x / 2.5, y / 2.5, 83, 2)
+
+
+def draw_icon():
+    """Black squiggle with an orange rim (so it shows on dark panels too)."""
+    S = 32
+    shape = icon_shape()
 
     def sd(x, y):
-        return shape.sd(x, y) + 0.45 * fractal_noise(x / 2.5, y / 2.5, 83, 2)
+        return shape.sd(x, y) + icon_roughness(x, y)
 
+    palette, alpha = ICON_PALETTE, ICON_ALPHA
     core = [[False] * S for _ in range(S)]
     for py in range(S):
         for px in range(S):
             hits = sum(sd(px + 0.5 + sx, py + 0.5 + sy) < 0
                        for sy in (-0.25, 0.25) for sx in (-0.25, 0.25))
             core[py][px] = hits >= 2
-
-    BLACK, DARK1, DARK2, ORANGE, EMBER, FRINGE = 1, 2, 3, 4, 5, 6
-    palette = [(0, 0, 0), (0, 0, 0), (22, 22, 22), (40, 40, 40), (255, 128, 0), (176, 80, 0),
-               (255, 128, 0)] + spare_greys(9)
-    alpha = [0, 255, 255, 255, 255, 255, 110]
 
     def near(y, x, r):
         for dy in range(-r, r + 1):
@@ -422,6 +477,60 @@ def draw_icon():
             if halo[py][px] and hash01(px, py, 99) > 0.35:
                 rows[py][px] = FRINGE
     return rows, palette, alpha
+
+
+def draw_icon_at(size):
+    """The icon drawn afresh at size x size pixels, for the page's larger
+    icons: the same squiggle, rim and halo, with edges and grain as fine as
+    the size allows, not the 32-pixel icon's blocks scaled up."""
+    shape = icon_shape()
+    scale = size / 32.0
+    # The rim and the halo stand where the 32-pixel icon has them: about a
+    # pixel of that icon out from the stroke, and half a pixel beyond.
+    rim, halo = 1.05, 1.6
+    grain = max(1.0, scale / 2.0)  # the grain's cells, in pixels of this size
+    offsets = [(i + 0.5) / 3.0 - 0.5 for i in range(3)]
+    # Each pixel of the 32-pixel icon is a cell: far from the stroke, all of
+    # it is ground; near it, only the segments close by are measured.
+    cells = {}
+    for cy in range(32):
+        for cx in range(32):
+            local, d = shape.near(cx + 0.5, cy + 0.5, 1.5)
+            cells[cx, cy] = local if d - 0.45 - 0.75 <= halo else None
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            x, y = (px + 0.5) / scale, (py + 0.5) / scale
+            local = cells[min(31, int(x)), min(31, int(y))]
+            if local is None:
+                row.append(0)
+                continue
+
+            def sd(x, y):
+                return local.sd(x, y) + icon_roughness(x, y)
+
+            d = sd(x, y)
+            if d > halo + 1.0 / scale:
+                row.append(0)
+                continue
+            # Only a pixel on the stroke's edge is sampled to soften it.
+            if abs(d) > 1.5 / scale:
+                inside = 9 if d < 0 else 0
+            else:
+                inside = sum(sd(x + sx / scale, y + sy / scale) < 0 for sy in offsets for sx in offsets)
+            cx, cy = int(px // grain), int(py // grain)
+            if inside >= 5:
+                g = hash01(cx, cy, 91)
+                row.append(DARK2 if g > 0.86 else DARK1 if g > 0.62 else BLACK)
+            elif d < rim:
+                row.append(EMBER if hash01(cx, cy, 97) > 0.8 else ORANGE)
+            elif d < halo and hash01(cx, cy, 99) > 0.35:
+                row.append(FRINGE)
+            else:
+                row.append(0)
+        rows.append(row)
+    return rows, ICON_PALETTE, ICON_ALPHA
 
 
 # ----------------------------------------------------------------- the clip

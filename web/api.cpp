@@ -2,11 +2,14 @@
 // Windows-1252 bytes (a pointer and a length), for the page to decode.
 //
 // Every call into random/, tables/ and surge/ made by the browser edition is
-// in this file.  The module holds one sheet, one list and one set of dice,
-// like the window.
+// in this file.  The module holds one run at a time (its seed, its list and
+// every sheet it made, as the window does), the list in use and one set of
+// dice.
 #include "effectlist.h"
 #include "listcheck.h"
+#include "reference.h"
 #include "rollcontext.h"
+#include "session.h"
 #include "sheet.h"
 #include "surge.h"
 #include "tableimport.h"
@@ -17,14 +20,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
 TRollContext Dice;
-SurgeSheet Sheet;
-TEffectList List;
+// The list in use, and its fingerprint: no list until one is read.
+std::shared_ptr<const TEffectList> List = std::make_shared<const TEffectList>();
+TFingerprint ListPrint = NoListFingerprint();
+
+// The run: every sheet it made, on the list it was made with.  A run keeps
+// its list, so that its sheets are made again as they were after another
+// list has come into use; the next command then begins a new run.  The
+// same bytes read again are the same list, and the run goes on.
+struct TRun {
+    TSessionHistory History;
+    std::shared_ptr<const TEffectList> List;
+    std::string Pending; // commands of a reference still to be run
+};
+std::optional<TRun> Run;
+
+// The sheet picked to be read, and what made it.
+SurgeSheet Picked;
+TMaker PickedMaker;
+std::size_t PickedIndex = 0;
+
 std::string Input;  // bytes the page writes in: an effect list
 std::string Output; // the text last asked for
 TListReport Report; // of the last list checked
@@ -69,11 +91,44 @@ int Rolled(F roll)
 const std::string& Line(int which)
 {
     switch (which) {
-    case 0: return Sheet.Target;
-    case 1: return Sheet.Duration;
-    case 2: return Sheet.Special;
-    default: return Sheet.Effect;
+    case 0: return Picked.Target;
+    case 1: return Picked.Duration;
+    case 2: return Picked.Special;
+    default: return Picked.Effect;
     }
+}
+
+// Dice as a run begins: the general generator at `seed` and no ISAAC
+// generator yet, so that the first roll makes it from 256 draws.
+void Reseed(std::uint32_t seed)
+{
+    TRollContext fresh;
+    fresh.PlatformSeed = seed;
+    fresh.PlayClick = std::move(Dice.PlayClick);
+    fresh.PlayRoar = std::move(Dice.PlayRoar);
+    Dice = std::move(fresh);
+}
+
+// A new run from where the dice stand, on the list in use.  The first run
+// takes the dice as they were seeded; a later one starts them afresh from
+// the general generator's state, so that its seed replays it.
+void BeginRun()
+{
+    if (Run)
+        Reseed(Dice.PlatformSeed);
+    Run.emplace(TRun{TSessionHistory(Dice.PlatformSeed, ListPrint), List, {}});
+}
+
+void Command(TRunCommand command)
+{
+    if (!Run || Run->History.List() != ListPrint || !Run->Pending.empty())
+        BeginRun();
+    Run->History.Run(command, Dice, *Run->List);
+}
+
+std::size_t Sheets()
+{
+    return Run ? Run->History.Size() : 0;
 }
 
 // Finding i of the report, or an empty one past its end.
@@ -99,11 +154,6 @@ EMSCRIPTEN_KEEPALIVE void qv_seed_from_clock()
     Dice.SeedPlatformRandom();
 }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t qv_platform_seed()
-{
-    return Dice.PlatformSeed;
-}
-
 // ---- The effect list ---------------------------------------------------------
 
 // Room for `length` bytes of a file; null when there is no memory for them.
@@ -119,14 +169,16 @@ EMSCRIPTEN_KEEPALIVE char* qv_input(std::size_t length)
     }
 }
 
-// Replaces the list with the templates of the input bytes, as the loader
+// Makes the templates of the input bytes the list in use, as the loader
 // reads a file.  The number of templates, or -1 (the list is left as it was).
 EMSCRIPTEN_KEEPALIVE int qv_use_input()
 {
     try {
-        TEffectList list = ParseEffectList(Input);
-        List.swap(list);
-        return static_cast<int>(List.size());
+        auto list = std::make_shared<const TEffectList>(ParseEffectList(Input));
+        const TFingerprint print = ListFingerprint(Input);
+        List = std::move(list);
+        ListPrint = print;
+        return static_cast<int>(List->size());
     } catch (const std::exception&) {
         return -1;
     }
@@ -274,16 +326,18 @@ EMSCRIPTEN_KEEPALIVE void qv_drop_input()
     Input.shrink_to_fit();
 }
 
-// ---- Rolls and the sheet -----------------------------------------------------
+// ---- The run ---------------------------------------------------------------------
 
+// Runs the next command of the run, built on its last sheet; the first
+// command, and the first after another list came into use, begins a run.
 EMSCRIPTEN_KEEPALIVE int qv_surge()
 {
-    return Rolled([] { RollSurge(Dice, Sheet, List); });
+    return Rolled([] { Command(TRunCommand::Surge); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_dweomer()
 {
-    return Rolled([] { DweomerCheck(Dice, Sheet, List); });
+    return Rolled([] { Command(TRunCommand::Dweomer); });
 }
 
 // The roars and the clicks the last roll asked for, in that order.
@@ -296,7 +350,90 @@ EMSCRIPTEN_KEEPALIVE int qv_clicks()
     return Outcome.Clicks;
 }
 
-// Line 0 Target, 1 Duration, 2 Special, 3 Effect: its bytes as held.
+// Opens the reference held in the input bytes: a run from its seed on the
+// list in use, whose commands qv_replay_step then runs.  0 when it may be
+// replayed, -1 for a bad reference, -2 for one made with another list; then
+// qv_error() tells why, and the run on hand is kept.
+EMSCRIPTEN_KEEPALIVE int qv_open_reference()
+{
+    try {
+        const TReferenceParse parse = ParseReference(Input);
+        if (!parse.Reference) {
+            Output = parse.Error;
+            return -1;
+        }
+        if (const std::optional<std::string> why = ListMismatch(*parse.Reference, ListPrint)) {
+            Output = *why;
+            return -2;
+        }
+        Reseed(parse.Reference->Seed);
+        Run.emplace(TRun{TSessionHistory(parse.Reference->Seed, ListPrint), List, parse.Reference->Commands});
+        return 0;
+    } catch (const std::exception&) {
+        Output = "not enough memory to open it";
+        return -1;
+    }
+}
+
+// Runs at most `count` more commands of the reference opened, silently: the
+// commands still to run (0 once all have run), or -1 when memory ran out.
+EMSCRIPTEN_KEEPALIVE double qv_replay_step(double count)
+{
+    if (!Run)
+        return 0;
+    try {
+        std::string& pending = Run->Pending;
+        const std::size_t steps = std::min(pending.size(), static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < steps; ++i)
+            Run->History.Run(static_cast<TRunCommand>(pending[i]), Dice, *Run->List);
+        pending.erase(0, steps);
+        return static_cast<double>(pending.size());
+    } catch (const std::exception&) {
+        Run.reset();
+        return -1;
+    }
+}
+
+// 1 while the run's list is the list in use (the same bytes), 0 when the
+// next command begins a new run.
+EMSCRIPTEN_KEEPALIVE int qv_run_on_list()
+{
+    return Run && Run->History.List() == ListPrint ? 1 : 0;
+}
+
+// The sheets of the run so far, and its seed.
+EMSCRIPTEN_KEEPALIVE double qv_sheets()
+{
+    return static_cast<double>(Sheets());
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t qv_run_seed()
+{
+    return Run ? Run->History.Seed() : Dice.PlatformSeed;
+}
+
+// Picks sheet `index` of the run (0 the first) for qv_line, qv_maker,
+// qv_copy_text and qv_reference: 1, or 0 when there is no such sheet.
+EMSCRIPTEN_KEEPALIVE int qv_pick(double index)
+{
+    if (!(index >= 0) || index >= static_cast<double>(Sheets()))
+        return 0;
+    const auto at = static_cast<std::size_t>(index);
+    try {
+        if (at + 1 == Sheets()) {
+            Picked = Run->History.Last();
+            PickedMaker = Run->History.LastMaker();
+        } else {
+            Picked = Run->History.Sheet(at, *Run->List, &PickedMaker);
+        }
+        PickedIndex = at;
+        return 1;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Line 0 Target, 1 Duration, 2 Special, 3 Effect of the sheet picked: its
+// bytes as held.
 EMSCRIPTEN_KEEPALIVE const char* qv_line(int which)
 {
     return Line(which).data();
@@ -306,12 +443,35 @@ EMSCRIPTEN_KEEPALIVE std::size_t qv_line_length(int which)
     return Line(which).size();
 }
 
-// The text that Copy puts on the clipboard.
-EMSCRIPTEN_KEEPALIVE const char* qv_copy_text()
+// The texts below go into one output, read with qv_output_length.
+
+// What made the sheet picked: "Surge", "Dweomer: surge" ...
+EMSCRIPTEN_KEEPALIVE const char* qv_maker()
 {
-    Output = CopyText(Sheet);
+    Output = DescribeMaker(PickedMaker);
     return Output.data();
 }
+
+// The text that Copy puts on the clipboard for the sheet picked.
+EMSCRIPTEN_KEEPALIVE const char* qv_copy_text()
+{
+    Output = CopyText(Picked);
+    return Output.data();
+}
+
+// The reference of the sheet picked, with the list's fingerprint.
+EMSCRIPTEN_KEEPALIVE const char* qv_reference()
+{
+    Output = Run ? FormatReference(Run->History.Reference(PickedIndex)) : std::string();
+    return Output.data();
+}
+
+// Why the last reference could not be opened.
+EMSCRIPTEN_KEEPALIVE const char* qv_error()
+{
+    return Output.data();
+}
+
 EMSCRIPTEN_KEEPALIVE std::size_t qv_output_length()
 {
     return Output.size();

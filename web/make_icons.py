@@ -3,13 +3,15 @@
 
     python3 web/make_icons.py resources/icon.png resources/logo.png OUTPUT-DIR
 
-Writes icon-192.png and icon-512.png, the 32 x 32 icon with each pixel
-repeated as a square block; icon-maskable-512.png, the same icon on an
-opaque black square inside the safe zone a launcher's mask leaves whole;
-and logo-2x.png and logo-3x.png, the logo for screens of two and three
-device pixels to the CSS pixel, each pixel as a block, so that the browser
-never smooths it.  The palettes stay 4-bit (the PNG code is the artwork
-script's, so nothing beyond the standard library is needed).
+Writes icon-192.png and icon-512.png, the icon drawn afresh at those sizes
+by the artwork script (the same squiggle, with edges as fine as the size
+allows); icon-maskable-512.png, the icon drawn at 288 pixels on an opaque
+black square, inside the safe zone a launcher's mask leaves whole; and
+logo-2x.png and logo-3x.png, the logo for screens of two and three device
+pixels to the CSS pixel, each pixel as a block, so that the browser never
+smooths it.  The palettes stay 4-bit (the PNG code is the artwork
+script's, so nothing beyond the standard library is needed).  ICON.png is
+read only to check that it is the icon the script draws.
 """
 
 import os
@@ -33,22 +35,21 @@ def read(path):
 
 def write(path, rows, palette, alpha):
     with open(path, "wb") as f:
-        f.write(make_artwork.png_bytes(rows, palette, alpha))
+        f.write(make_artwork.png_bytes(rows, palette, alpha, best=True))
 
 
-def maskable(rows, palette, alpha, size=512):
+def maskable(size=512):
     """The icon on black, within the central circle of 40 % radius."""
     inner = size * 9 // 16  # 288 of 512: the icon's square fits the circle
-    icon = scaled(rows, inner, inner)
+    icon, palette, alpha = make_artwork.draw_icon_at(inner)
     at = (size - inner) // 2
     square = [[0] * size for _ in range(size)]
     for y, row in enumerate(icon):
         square[at + y][at:at + inner] = row
     # Opaque throughout: each colour as it shows over the black ground.
-    shown = alpha or []
     opaque = []
     for i, (r, g, b) in enumerate(palette):
-        a = shown[i] if i < len(shown) else 255
+        a = alpha[i] if i < len(alpha) else 255
         opaque.append((r * a // 255, g * a // 255, b * a // 255))
     return square, opaque
 
@@ -57,9 +58,12 @@ def main(argv):
     if len(argv) != 4:
         sys.exit("usage: make_icons.py ICON.png LOGO.png OUTPUT-DIR")
     rows, palette, alpha = read(argv[1])
+    drawn, drawn_palette, drawn_alpha = make_artwork.draw_icon()
+    if rows != drawn or palette[:len(drawn_palette)] != drawn_palette:
+        sys.exit("make_icons.py: %s is not the icon scripts/make_artwork.py draws: run it again" % argv[1])
     for size in (192, 512):
-        write(os.path.join(argv[3], "icon-%d.png" % size), scaled(rows, size, size), palette, alpha)
-    square, opaque = maskable(rows, palette, alpha)
+        write(os.path.join(argv[3], "icon-%d.png" % size), *make_artwork.draw_icon_at(size))
+    square, opaque = maskable()
     write(os.path.join(argv[3], "icon-maskable-512.png"), square, opaque, None)
     rows, palette, alpha = read(argv[2])
     for k in (2, 3):

@@ -1,6 +1,7 @@
 # Finishes the site laid out in SITE_DIR:
 # - index.html takes style.css and app.js in, so that the first surge waits
-#   for no request but the module's and the list's;
+#   for no request but the module's and the list's (the script without its
+#   comment lines and indents);
 # - index.html gets a content security policy that allows its own files and
 #   those inline parts, by their sha256 (serve.mjs sends it as a header);
 # - sw.js is written from sw.js.in with the list of every file of the site
@@ -16,6 +17,13 @@ foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|s
   list(GET _part 1 _tag)
   list(GET _part 2 _element)
   file(READ ${SITE_DIR}/${_file} _text)
+  if(_element STREQUAL "script")
+    # The script goes in without its comment lines and indents, which the
+    # first load would carry for no one (it holds no text that spans lines).
+    string(REGEX REPLACE "\n[ ]*//[^\n]*" "" _text "\n${_text}")
+    string(REGEX REPLACE "\n[ ]+" "\n" _text "${_text}")
+    string(REGEX REPLACE "^\n" "" _text "${_text}")
+  endif()
   string(FIND "${_page}" "${_tag}" _at)
   string(FIND "${_text}" "</${_element}" _closing)
   if(_at EQUAL -1 OR NOT _closing EQUAL -1)
@@ -102,7 +110,9 @@ string(REPLACE "${_meta}" "${_meta}
 file(WRITE ${SITE_DIR}/index.html "${_page}")
 file(GLOB _files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
 # The page is kept once, as ./ (sw.js answers navigations to it with it).
-list(REMOVE_ITEM _files sw.js sw.js.in index.html)
+# The install's icons are left to the install, which fetches them once: the
+# page itself never shows them, and the offline copy needs none of them.
+list(REMOVE_ITEM _files sw.js sw.js.in index.html icon-192.png icon-512.png icon-maskable-512.png)
 list(SORT _files)
 set(_list "")
 file(SHA256 ${SITE_DIR}/index.html _h)

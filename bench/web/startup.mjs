@@ -1,13 +1,15 @@
-// Start-up and size of the browser edition, in Debian's headless Chromium.
+// Start-up and size of the browser edition, in Debian's headless Chromium
+// and Firefox ESR.
 //
 //   node bench/web/startup.mjs [SITE-DIR] [RUNS]
 //
-// Prints, for cold loads in fresh browser contexts (no HTTP cache, no
-// service worker), the time from navigation start until the page shows its
-// first surge, beside the time a bare page takes to instantiate the same
-// module, measured in turns in one run; and what the first load of the page
-// transfers, gzip-compressed as served, the service worker's copies of every
-// file included.
+// Prints, for each browser, for cold loads in fresh browser contexts (no
+// HTTP cache, no service worker), the time from navigation start until the
+// page shows its first surge, beside the time a bare page takes to
+// instantiate the same module, measured in turns in one run; and what the
+// first load of the page transfers, gzip-compressed as served, the service
+// worker's copies of every file included.  QUILLOVAR_BROWSERS="chromium"
+// (or "firefox") measures one browser only.
 import { copyFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -20,24 +22,35 @@ const root = resolve(here, '../..');
 const puppeteer = createRequire(join(root, 'tests/web/package.json'))('puppeteer-core');
 const site = resolve(process.argv[2] || join(root, 'build-web/site'));
 const runs = Number(process.argv[3] || 21);
+const browsers = (process.env.QUILLOVAR_BROWSERS || 'chromium firefox').split(/\s+/).filter(Boolean);
 
 const dir = mkdtempSync(join(tmpdir(), 'quillovar-bench-'));
 const served = join(dir, 'site');
 cpSync(site, served, { recursive: true });
 copyFileSync(join(here, 'bare.html'), join(served, 'bare.html'));
 
+const LAUNCH = {
+  chromium: () => ({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  }),
+  firefox: () => ({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false, 'app.update.enabled': false },
+  }),
+};
+
 let sent = [];
 const server = await serve(served, 0, { onServed: (path, bytes) => sent.push({ path, bytes }) });
 const base = `http://127.0.0.1:${server.address().port}/`;
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: join(dir, 'profile'),
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+let browser = null;
 
-// Milliseconds from navigation start to `mark` (and to `also`, if given).
+// Milliseconds from navigation start to `mark` (and to `also`, if given),
+// and the stages on the way: the page's response, the module's script and
+// its WebAssembly fetched.
+const stages = { chromium: { page: [], bare: [] }, firefox: { page: [], bare: [] } };
 async function measure(path, mark, also = null) {
   const context = await browser.createBrowserContext();
   try {
@@ -46,56 +59,78 @@ async function measure(path, mark, also = null) {
     await page.waitForFunction(mark => performance.getEntriesByName(mark).length > 0, { timeout: 20000 }, mark);
     const at = await page.evaluate(names => names.map(name => performance.getEntriesByName(name)[0]?.startTime),
                                    [mark, also]);
+    const stage = await page.evaluate(() => {
+      const end = name => performance.getEntriesByType('resource').find(r => r.name.endsWith(name))?.responseEnd;
+      return { html: performance.getEntriesByType('navigation')[0].responseEnd, js: end('/quillovar.js'),
+               wasm: end('/quillovar.wasm') };
+    });
+    stages[currentBrowser][path === 'bare.html' ? 'bare' : 'page'].push(stage);
     return also ? at : at[0];
   } finally {
     await context.close();
   }
 }
+let currentBrowser = 'chromium';
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-try {
-  // One of each first, to warm the server and the browser.
-  await measure('bare.html', 'instantiated');
-  await measure('?seed=42', 'quillovar-first-surge');
-  const bare = [], page = [], after = [];
-  for (let i = 0; i < runs; ++i) {
-    bare.push(await measure('bare.html', 'instantiated'));
-    const [shown, ready] = await measure('?seed=42', 'quillovar-first-surge', 'quillovar-module-ready');
-    page.push(shown);
-    after.push(shown - ready);
+async function bench(name) {
+  currentBrowser = name;
+  browser = await puppeteer.launch({ headless: true, userDataDir: join(dir, `profile-${name}`), ...LAUNCH[name]() });
+  try {
+    // One of each first, to warm the server and the browser.
+    await measure('bare.html', 'instantiated');
+    await measure('?seed=42', 'quillovar-first-surge');
+    const bare = [], page = [], after = [];
+    for (let i = 0; i < runs; ++i) {
+      bare.push(await measure('bare.html', 'instantiated'));
+      const [shown, ready] = await measure('?seed=42', 'quillovar-first-surge', 'quillovar-module-ready');
+      page.push(shown);
+      after.push(shown - ready);
+    }
+
+    // The first load, until the service worker holds every file.
+    const context = await browser.createBrowserContext();
+    sent = [];
+    const first = await context.newPage();
+    await first.goto(base + '?seed=42');
+    await first.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    await first.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const load = sent;
+    await context.close();
+
+    const total = load.reduce((sum, file) => sum + file.bytes, 0);
+    const pageOnly = new Map(); // each file's body, sent once
+    for (const file of load)
+      pageOnly.set(file.path, Math.max(file.bytes, pageOnly.get(file.path) || 0));
+    const unchanged = load.filter(file => file.bytes === 0).length;
+
+    const ms = value => value.toFixed(1).padStart(7) + ' ms';
+    console.log(`${name === 'firefox' ? 'Firefox' : 'Chromium'} ${(await browser.version()).replace(/^[^0-9]*/, '')}:`);
+    console.log(`Cold loads, ${runs} of each, median (min-max):`);
+    console.log(`  first surge shown, from navigation start ${ms(median(page))}  (${Math.min(...page).toFixed(1)}-${Math.max(...page).toFixed(1)})`);
+    console.log(`  bare page, module instantiated           ${ms(median(bare))}  (${Math.min(...bare).toFixed(1)}-${Math.max(...bare).toFixed(1)})`);
+    console.log(`  ratio of the medians                     ${(median(page) / median(bare)).toFixed(2)}  (goal: at most 1.5)`);
+    console.log(`  ratio of the fastest                     ${(Math.min(...page) / Math.min(...bare)).toFixed(2)}`);
+    console.log(`  in the page, from the module's readiness to the first surge shown ${ms(median(after))}`);
+    const at = (which, key) => median(stages[name][which].map(stage => stage[key] ?? NaN));
+    console.log(`  on the way, medians (page / bare): response ${at('page', 'html').toFixed(1)} / ${at('bare', 'html').toFixed(1)} ms,` +
+                ` quillovar.js ${at('page', 'js').toFixed(1)} / ${at('bare', 'js').toFixed(1)} ms,` +
+                ` quillovar.wasm ${at('page', 'wasm').toFixed(1)} / ${at('bare', 'wasm').toFixed(1)} ms`);
+    console.log(`First load, gzip-compressed as served:`);
+    console.log(`  ${load.length} responses, ${(total / 1024).toFixed(1)} KiB (${total} bytes) in all  (goal: at most 120 KB)`);
+    console.log(`  ${pageOnly.size} files; ${unchanged} of the responses are the service worker's checks, answered "304 Not Modified"`);
+    for (const [path, bytes] of [...pageOnly].sort((a, b) => b[1] - a[1]))
+      console.log(`    ${String(bytes).padStart(7)}  ${path}`);
+  } finally {
+    await browser.close();
   }
+}
 
-  // The first load, until the service worker holds every file.
-  const context = await browser.createBrowserContext();
-  sent = [];
-  const first = await context.newPage();
-  await first.goto(base + '?seed=42');
-  await first.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
-  await first.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  const load = sent;
-  await context.close();
-
-  const total = load.reduce((sum, file) => sum + file.bytes, 0);
-  const pageOnly = new Map(); // each file's body, sent once
-  for (const file of load)
-    pageOnly.set(file.path, Math.max(file.bytes, pageOnly.get(file.path) || 0));
-  const unchanged = load.filter(file => file.bytes === 0).length;
-
-  const ms = value => value.toFixed(1).padStart(7) + ' ms';
-  console.log(`Cold loads, ${runs} of each, median (min-max):`);
-  console.log(`  first surge shown, from navigation start ${ms(median(page))}  (${Math.min(...page).toFixed(1)}-${Math.max(...page).toFixed(1)})`);
-  console.log(`  bare page, module instantiated           ${ms(median(bare))}  (${Math.min(...bare).toFixed(1)}-${Math.max(...bare).toFixed(1)})`);
-  console.log(`  ratio of the medians                     ${(median(page) / median(bare)).toFixed(2)}  (goal: at most 1.5)`);
-  console.log(`  ratio of the fastest                     ${(Math.min(...page) / Math.min(...bare)).toFixed(2)}`);
-  console.log(`  in the page, from the module's readiness to the first surge shown ${ms(median(after))}`);
-  console.log(`First load, gzip-compressed as served:`);
-  console.log(`  ${load.length} responses, ${(total / 1024).toFixed(1)} KiB (${total} bytes) in all  (goal: at most 250 KB)`);
-  console.log(`  ${pageOnly.size} files; ${unchanged} of the responses are the service worker's checks, answered "304 Not Modified"`);
-  for (const [path, bytes] of [...pageOnly].sort((a, b) => b[1] - a[1]))
-    console.log(`    ${String(bytes).padStart(7)}  ${path}`);
+try {
+  for (const name of browsers)
+    await bench(name);
 } finally {
-  await browser.close();
   server.close();
   server.closeAllConnections();
   rmSync(dir, { recursive: true, force: true });

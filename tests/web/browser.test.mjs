@@ -34,8 +34,12 @@ const LINES = ['target', 'duration', 'special', 'effect'];
 
 // Runs the desktop program in `cwd` (by default the site, beside the shipped
 // Surges.txt); its standard output.
+// Lists shared on this machine (an installed package's) stay out of it: it
+// reads the list named or the one in `cwd`, as the page reads only its own.
+const unshared = join(tmpdir(), 'quillovar-no-shared-lists');
 function cli(args, cwd = SITE) {
-  const run = spawnSync(CLI, args, { cwd, encoding: 'utf8' });
+  const env = { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared };
+  const run = spawnSync(CLI, args, { cwd, encoding: 'utf8', env });
   if (run.error)
     throw run.error;
   if (run.status !== 0 && !(args[0] === 'check' && run.status === 1))
@@ -142,6 +146,12 @@ async function open(ctx, query = '', { origin = base, viewport = null } = {}) {
 
 async function reload(page) {
   await page.reload();
+  await ready(page);
+}
+
+// A new visit in the same tab, at `query`: no run comes with it.
+async function revisit(page, query) {
+  await page.goto(new URL(query, page.url()).href);
   await ready(page);
 }
 
@@ -423,9 +433,12 @@ const listName = page => page.$eval('#list-name', element => element.textContent
 const message = page => page.$eval('#message', element => element.textContent);
 
 // Picks the file as a user does, with the "Use my own list…" button and
-// the file chooser it opens, or straight into the file input.
-async function upload(page, path, { button = false } = {}) {
+// the file chooser it opens, or straight into the file input.  A list taken
+// into use begins a new run, with a surge: unless told it is refused, this
+// waits for it too.
+async function upload(page, path, { button = false, newRun = true } = {}) {
   const input = await page.$('#own-list-file');
+  const address = await page.evaluate(() => location.search);
   const before = await page.evaluate(() => [document.getElementById('list-name').textContent,
                                             document.getElementById('message').textContent].join('|'));
   if (button) {
@@ -437,6 +450,8 @@ async function upload(page, path, { button = false } = {}) {
   await page.waitForFunction(before => [document.getElementById('list-name').textContent,
                                         document.getElementById('message').textContent].join('|') !== before,
                              { timeout: 10000 }, before);
+  if (newRun)
+    await page.waitForFunction(address => location.search !== address, { timeout: 20000 }, address);
 }
 
 // The page's rolls from a fresh start with `query`: start-up and `count` - 1 presses of S.
@@ -464,6 +479,9 @@ describe('effect lists', () => {
       assert.equal(await page.$eval('#report', element => element.textContent),
                    cli(['check', basename(OWN)], dirname(OWN)));
       assert.equal(await message(page), '');
+      // It begins a run of its own, which `roll --replay` replays with it.
+      assert.deepEqual(await sheet(page), rolls(['--replay', await address(page), '--effects', OWN]).at(-1));
+      assert.equal(await position(page), 'Sheet 1 of 1');
 
       // The next surges draw from it.
       let fromList = false;
@@ -473,14 +491,23 @@ describe('effect lists', () => {
       }
       assert.ok(fromList, 'no effect from the own list in 12 surges');
 
-      // Kept: a new visit opens with it, exactly as `roll --effects` rolls.
+      // Kept: a reload brings the run back on it, and a new visit opens
+      // with it, exactly as `roll --effects` rolls.
+      const kept = await sheet(page);
       await reload(page);
+      assert.match(await listName(page), /own\.txt, your own list/);
+      assert.deepEqual(await sheet(page), kept);
+      assert.equal(await message(page), '');
+      await revisit(page, '?seed=3');
       assert.match(await listName(page), /own\.txt, your own list/);
       assert.deepEqual(await sequence(page, 5), rolls(['--seed', '3', '--count', '5', '--effects', OWN]));
 
+      const ownRun = await address(page);
       await page.click('#shipped-list');
-      await page.waitForFunction(() => document.getElementById('list-name').textContent.includes('Surges.txt'));
-      await reload(page);
+      await page.waitForFunction(ownRun => new URLSearchParams(location.search).get('r') !== ownRun, {}, ownRun);
+      assert.match(await listName(page), /Surges\.txt, the shipped list/);
+      assert.deepEqual(await sheet(page), rolls(['--replay', await address(page)]).at(-1));
+      await revisit(page, '?seed=3');
       assert.match(await listName(page), /Surges\.txt, the shipped list/);
       assert.deepEqual(await sequence(page, 3), rolls(['--seed', '3', '--count', '3']));
       assert.deepEqual(page.errors, []);
@@ -541,7 +568,7 @@ describe('effect lists', () => {
       const page = await open(ctx, '?seed=8');
       await upload(page, path);
       assert.equal(await page.$eval('#report', element => element.textContent), cli(['check', 'broken.txt'], dir));
-      await reload(page);
+      await revisit(page, '?seed=8');
       assert.deepEqual(await sequence(page, 10), rolls(['--seed', '8', '--count', '10', '--effects', path]));
       assert.deepEqual(page.errors, []);
     } finally {
@@ -599,6 +626,9 @@ describe('effect lists', () => {
       }
       assert.match(effect, /^<img src=x onerror="window.__ran=1"><b>bold<\/b> &amp; /);
       assert.equal(await page.$eval('#effect', element => element.children.length), 0);
+      // In the history too: each line is one text, and nothing from it ran.
+      assert.equal(await page.$$eval('#history dd', lines => lines.filter(line => line.children.length > 0).length), 0);
+      assert.ok(await page.$$eval('#history dd', lines => lines.some(line => line.textContent.startsWith('<img src=x'))));
       assert.equal(await page.evaluate(() => window.__ran), undefined);
     } finally {
       await ctx.close();
@@ -611,6 +641,7 @@ describe('effect lists', () => {
       name: 'an empty file: built-in effects only, as the loader makes it',
       prepare: dir => { writeFileSync(join(dir, 'empty.txt'), ''); return join(dir, 'empty.txt'); },
       list: /empty\.txt, your own list, 0 templates/,
+      newRun: true,
       message: /empty\.txt holds no templates: only the built-in effects are drawn/,
       after: path => rolls(['--seed', '4', '--count', '3', '--effects', path]),
     },
@@ -618,6 +649,7 @@ describe('effect lists', () => {
       name: 'a file over 64 MiB: refused, the list unchanged',
       prepare: dir => { const path = join(dir, 'huge.txt'); writeFileSync(path, ''); truncateSync(path, 64 * 1024 * 1024 + 1); return path; },
       list: /Surges\.txt, the shipped list, 202 templates/,
+      newRun: false,
       message: /huge\.txt: the file is larger than 64 MiB\. The list is unchanged\./,
       after: () => rolls(['--seed', '4', '--count', '3']),
     },
@@ -629,11 +661,11 @@ describe('effect lists', () => {
       try {
         const path = c.prepare(dir);
         const page = await open(ctx, '?seed=4');
-        await upload(page, path);
+        await upload(page, path, { newRun: c.newRun });
         assert.match(await listName(page), c.list);
         assert.match(await message(page), c.message);
         await rolled(page, () => presses.s(page)); // still rolls
-        await reload(page);
+        await revisit(page, '?seed=4');
         assert.deepEqual(await sequence(page, 3), c.after(path));
         assert.deepEqual(page.errors, []);
       } finally {
@@ -679,7 +711,7 @@ describe('effect lists', () => {
       rmSync(dir, { recursive: true, force: true });
       assert.match(await listName(page), /second\.txt, your own list, 1 template\./);
       assert.match(await message(page), /would not keep the list \(The quota has been exceeded\.\): it is used for this visit only/);
-      await reload(page);
+      await revisit(page, '?seed=2');
       assert.match(await listName(page), /Surges\.txt, the shipped list/);
       assert.deepEqual(await sheet(page), rolls(['--seed', '2'])[0]);
     } finally {
@@ -718,6 +750,305 @@ describe('effect lists', () => {
   });
 });
 
+// ---- The run's history, the address and Share ------------------------------------
+
+const address = page => page.evaluate(() => new URLSearchParams(location.search).get('r'));
+const position = page => page.$eval('#position', element => element.textContent);
+
+// The history as drawn, newest first: each entry's heading, lines and link.
+function entries(page) {
+  return page.$$eval('#history li', items => items.map(item => ({
+    made: item.querySelector('.made').textContent,
+    lines: [...item.querySelectorAll('dd')].map(line => line.textContent),
+    link: new URL(item.querySelector('a').href).searchParams.get('r'),
+    current: item.getAttribute('aria-current') === 'true',
+  })));
+}
+
+// What made a sheet, told from its lines as the Dweomer check writes them.
+function maker(command, sheet) {
+  if (command === 's')
+    return 'Surge';
+  const fixed = [
+    [/^Spell functions, but its functionality is halved\.$/, 'the spell works, halved'],
+    [/^Spell seems to function, but is really an illusion\.$/, 'the spell is an illusion'],
+    [/^Spell functions partly, merge with random level [3-8] spell\.$/, 'the spell works partly'],
+    [/^Spell functions\.$/, 'the spell works normally'],
+    [/^Spell functions, but on the above target$/, 'the spell works on the above target'],
+    [/^Spell functions, on above target, variables double\. \(Damage, range, etc\)$/,
+     'the spell works on the above target, variables doubled'],
+    [/^Spell functions, variables double\. \(Damage, range, etc\)$/, 'the spell works, variables doubled'],
+  ];
+  const found = fixed.find(([pattern]) => pattern.test(sheet.effect));
+  return 'Dweomer: ' + (found ? found[1] : 'surge');
+}
+
+const steps = {
+  'Alt+Left': async page => { await page.keyboard.down('Alt'); await page.keyboard.press('ArrowLeft'); await page.keyboard.up('Alt'); },
+  'Alt+Right': async page => { await page.keyboard.down('Alt'); await page.keyboard.press('ArrowRight'); await page.keyboard.up('Alt'); },
+  'click Back': page => page.click('#back'),
+  'click Forward': page => page.click('#forward'),
+};
+
+// Waits until the page has handled everything pressed so far.
+const settled = page => page.evaluate(() => new Promise(resolve => setTimeout(resolve, 50)));
+
+describe('the run\'s history', () => {
+  // Presses: commands roll (s, d), steps only show.  After each, the sheet on
+  // show is the one the model names, and the address replays exactly it.
+  const cases = [
+    { query: '?seed=42', presses: ['s', 'd', 'Alt+Left', 'Alt+Left', 'Alt+Right', 'click Back', 'click Back', 'Alt+Left', 's', 'Alt+Left', 'click Forward', 'Alt+Right'] },
+    { query: '?seed=0&dweomer', presses: ['d', 'd', 'click Back', 'd', 'Alt+Left', 'Alt+Left', 'Alt+Left', 'Alt+Left', 's', 'click Back'] },
+    { query: '?seed=7', presses: ['Alt+Left', 'Alt+Right', 'click Dweomer', 'click Surge', 'click Back', 'click Dweomer'] },
+  ];
+  for (const c of cases) {
+    test(`${c.query}: ${c.presses.join(', ')} give the sheets roll --replay prints, with no sound or roll for a step`, async () => {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, c.query);
+        const before = await page.evaluate(() => history.length);
+        const commands = [c.query.includes('dweomer') ? 'd' : 's'];
+        let shownIndex = 0;
+        // The opening Dweomer check clicks too, where the browser lets it.
+        if (commands[0] === 'd')
+          await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 5000 }).catch(() => {});
+        let clicked = await clicks(page);
+        const check = async what => {
+          const reference = await address(page);
+          const replayed = rolls(['--replay', reference]);
+          assert.equal(replayed.length, shownIndex + 1, `${what}: the address ${reference} names sheet ${shownIndex + 1}`);
+          assert.deepEqual(await sheet(page), replayed.at(-1), `${what}: the sheet on show`);
+          assert.equal(await position(page), `Sheet ${shownIndex + 1} of ${commands.length}`, what);
+        };
+        await check('start-up');
+        for (const press of c.presses) {
+          if (steps[press]) {
+            const next = press.endsWith('Left') || press.endsWith('Back') ? shownIndex - 1 : shownIndex + 1;
+            await steps[press](page);
+            await settled(page);
+            shownIndex = Math.max(0, Math.min(commands.length - 1, next));
+          } else {
+            await rolled(page, () => presses[press](page));
+            commands.push(press.toLowerCase().includes('d') ? 'd' : 's');
+            shownIndex = commands.length - 1; // added at the end, also after a step back
+            clicked += press.toLowerCase().includes('d') || press === 'click Surge' ? 1 : 0;
+          }
+          await check(`after ${press}`);
+        }
+        // The clicks the commands sound, and not one for a step (a sound may
+        // start late: Firefox's audio takes a moment to start).
+        await page.waitForFunction(n => window.__sounds.filter(s => s.seconds < 0.5).length >= n, { timeout: 15000 }, clicked)
+          .catch(() => {});
+        await new Promise(r => setTimeout(r, 500));
+        assert.equal(await clicks(page), clicked, 'the steps sound nothing');
+        // Every sheet in the history, newest first, as the whole run replays.
+        const whole = await page.evaluate(() => history.state.run);
+        const all = rolls(['--replay', whole]);
+        assert.equal(all.length, commands.length);
+        const drawn = await entries(page);
+        assert.deepEqual(drawn.map(e => e.lines), all.map(s => LINES.map(id => s[id])).reverse());
+        assert.deepEqual(drawn.map(e => e.made), all.map((s, i) => `Sheet ${i + 1}: ${maker(commands[i], s)}`).reverse());
+        for (const [i, e] of [...drawn].reverse().entries())
+          assert.deepEqual(rolls(['--replay', e.link]).at(-1), all[i], `the link of sheet ${i + 1}`);
+        assert.deepEqual(drawn.map(e => e.current), drawn.map((_, i) => drawn.length - 1 - i === shownIndex));
+        // Replaced, never pushed: the browser's Back still leaves the page.
+        assert.equal(await page.evaluate(() => history.length), before);
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+
+  test('a reload brings back the same run and sheet silently; the address alone opens the sheet it names', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 0);
+      const page = await open(ctx, `?seed=${seed}`);
+      assert.ok(await page.evaluate(() => window.__sounds.some(sound => sound.seconds > 1)), 'the first surge roars');
+      for (const press of ['s', 'd', 's'])
+        await rolled(page, () => presses[press](page));
+      await steps['Alt+Left'](page);
+      await steps['Alt+Left'](page);
+      await settled(page);
+      const was = { address: await address(page), sheet: await sheet(page), history: await entries(page), position: await position(page) };
+      assert.equal(was.position, 'Sheet 2 of 4');
+      await reload(page);
+      assert.deepEqual({ address: await address(page), sheet: await sheet(page), history: await entries(page),
+                         position: await position(page) }, was);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'silently');
+      // Rolling on adds at the end of the whole run.
+      await rolled(page, () => presses.s(page));
+      assert.equal(await position(page), 'Sheet 5 of 5');
+      assert.deepEqual(await sheet(page), rolls(['--replay', await address(page)])[4]);
+
+      // A bookmark holds the address only: it opens the sheet it names, as
+      // the last of its run.
+      const tab = await open(ctx, '?r=' + was.address);
+      assert.deepEqual(await sheet(tab), was.sheet);
+      assert.equal(await position(tab), 'Sheet 2 of 2');
+      assert.deepEqual(await entries(tab), was.history.slice(-2).map(e => ({ ...e, current: e.made.startsWith('Sheet 2') })));
+      assert.deepEqual(await tab.evaluate(() => window.__sounds), [], 'silently');
+      assert.equal(await message(tab), '');
+      assert.deepEqual([...page.errors, ...tab.errors], []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  // References as `roll --replay` reads them, and as it refuses them.
+  const references = [
+    { r: '42-2sd3s', good: true },
+    { r: '7-3S2D', good: true },
+    { r: '4294967295-d', good: true },
+    { r: '42-3s-00000000', why: /^The reference 42-3s-00000000 cannot be shown here: a different effect list is in use: / },
+    { r: '', why: /^Invalid reference '': / },
+    { r: 'x-3s', why: /^Invalid reference 'x-3s': / },
+    { r: '42-0s', why: /^Invalid reference '42-0s': / },
+    { r: '42-3q', why: /^Invalid reference '42-3q': / },
+    { r: '42-3s-12', why: /^Invalid reference '42-3s-12': / },
+    { r: '4294967296-s', why: /^Invalid reference '4294967296-s': / },
+    { r: '<b>1</b>', why: /^Invalid reference '<b>1<\/b>': / },
+  ];
+  for (const c of references) {
+    test(`?r=${c.r || '(empty)'} ${c.good ? 'opens every sheet it names' : 'gives the command line\'s reason, and no sheet'}`, async () => {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, '?r=' + encodeURIComponent(c.r));
+        const run = spawnSync(CLI, ['roll', '--json', '--replay', c.r],
+                              { cwd: SITE, encoding: 'utf8', env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
+        if (c.good) {
+          assert.equal(run.status, 0, run.stderr);
+          const all = run.stdout.trim().split('\n').map(line => JSON.parse(line));
+          assert.deepEqual(await sheet(page), all.at(-1));
+          assert.deepEqual((await entries(page)).map(e => e.lines), all.map(s => LINES.map(id => s[id])).reverse());
+          assert.equal(await message(page), '');
+          // The address takes the reference's shortest form, with the list's fingerprint.
+          assert.deepEqual(rolls(['--replay', await address(page)]), all);
+        } else {
+          assert.equal(run.status, 2);
+          const why = run.stderr.split('\n')[0].replace(/^quillovar: (invalid reference '[^']*': )?/, '').replace(/\.$/, '');
+          const said = await message(page);
+          assert.match(said, c.why);
+          assert.ok(said.includes(`: ${why}. Surge or Dweomer begins a new run.`), `${said} gives: ${why}`);
+          assert.deepEqual(await sheet(page), { target: 'None', duration: 'None', special: 'No', effect: 'None' });
+          assert.deepEqual(await entries(page), []);
+          assert.equal(await page.$eval('#message', element => element.children.length), 0);
+          // The next command begins a run of its own, seeded from the clock.
+          await rolled(page, () => presses.s(page));
+          assert.deepEqual(await sheet(page), rolls(['--replay', await address(page)])[0]);
+          const seed = await page.$eval('#seed a', link => new URL(link.href).searchParams.get('seed'));
+          assert.match(await address(page), new RegExp(`^${seed}-s-[0-9a-f]{8}$`));
+        }
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+
+  test('a long run opens, shows its newest sheets first, and draws older ones on demand', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?r=3-3000s7d');
+      assert.equal(await position(page), 'Sheet 3007 of 3007');
+      assert.equal((await entries(page)).length, 50);
+      assert.equal(await visible(page, 'older'), true);
+      await page.click('#older');
+      const drawn = await entries(page);
+      assert.equal(drawn.length, 100);
+      assert.match(drawn.at(-1).made, /^Sheet 2908: Surge$/);
+      const all = rolls(['--replay', await address(page)]);
+      assert.deepEqual(drawn.at(-1).lines, LINES.map(id => all[2907][id]));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('each entry\'s Copy copies its sheet, and a click on its link shows it here', async () => {
+    const ctx = await context();
+    try {
+      if (!firefox)
+        await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      const page = await open(ctx, '?seed=2');
+      await rolled(page, () => presses.d(page));
+      await rolled(page, () => presses.s(page));
+      // `roll` prints the sheets as Copy puts them, with LF, an empty line between.
+      const [first, second] = (await entries(page)).slice(1).reverse().map(e => cli(['roll', '--replay', e.link]));
+      const want = second.slice(first.length + 1).replace(/\n/g, '\r\n');
+      // Entries stand newest first: the second is sheet 2.
+      await page.click('#history li:nth-child(2) button');
+      assert.equal(await clipboard(page, want), want);
+      await page.waitForFunction(() => document.querySelector('#history li:nth-child(2) .copied').getClientRects().length > 0);
+      const url = page.url();
+      await page.evaluate(() => { window.__samePage = true; });
+      await page.click('#history li:nth-child(3) a');
+      await page.waitForFunction(() => document.getElementById('position').textContent === 'Sheet 1 of 3');
+      assert.equal(await page.evaluate(() => window.__samePage), true, 'no new page');
+      assert.deepEqual(await sheet(page), rolls(['--replay', await address(page)])[0]);
+      assert.notEqual(page.url(), url);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  // Share: the share sheet where the browser has one, otherwise the clipboard.
+  const shares = [
+    { name: 'sends the link through the share sheet', share: 'ok', sent: true, copied: false },
+    { name: 'copies the link where there is no share sheet', share: null, sent: false, copied: true },
+    { name: 'copies the link when the share sheet refuses', share: 'NotAllowedError', sent: true, copied: true },
+    { name: 'does nothing more when the user closes the share sheet', share: 'AbortError', sent: true, copied: false },
+  ];
+  for (const c of shares) {
+    test(`Share ${c.name}`, async () => {
+      const ctx = await context();
+      try {
+        if (!firefox)
+          await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        const page = await ctx.newPage();
+        page.errors = [];
+        page.on('pageerror', error => page.errors.push(error.message));
+        await page.evaluateOnNewDocument(instrument);
+        await page.evaluateOnNewDocument(share => {
+          window.__shared = [];
+          delete Navigator.prototype.share;
+          if (share !== null)
+            Object.defineProperty(navigator, 'share', {
+              value: async data => {
+                window.__shared.push(data.url);
+                if (share !== 'ok')
+                  throw new DOMException('refused', share);
+              },
+            });
+        }, c.share);
+        await page.goto(base + '?seed=4');
+        await ready(page);
+        await page.evaluate(() => navigator.clipboard.writeText('before'));
+        await rolled(page, () => presses.s(page));
+        await steps['click Back'](page);
+        await settled(page);
+        await page.click('#share');
+        const link = page.url();
+        assert.match(link, /\?r=4-s-[0-9a-f]{8}$/);
+        if (c.copied) {
+          assert.equal(await clipboard(page, link), link);
+          await page.waitForFunction(() => document.getElementById('shared').getClientRects().length > 0);
+        } else {
+          await settled(page);
+          assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'before');
+        }
+        assert.deepEqual(await page.evaluate(() => window.__shared), c.sent ? [link] : []);
+        assert.equal(await message(page), '');
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+});
+
 // ---- Offline ---------------------------------------------------------------------
 
 test('once loaded, the page rolls with no network and no server', async () => {
@@ -737,6 +1068,36 @@ test('once loaded, the page rolls with no network and no server', async () => {
     assert.deepEqual(await sequence(page, 3), rolls(['--seed', '12', '--count', '3']));
     await rolled(page, () => presses.d(page));
     assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+    own.close();
+  }
+});
+
+test('once loaded on a screen of 2 device pixels to the pixel, the logo stays sharp with no network', async () => {
+  const own = await serve(SITE, 0);
+  const origin = `http://127.0.0.1:${own.address().port}/`;
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=11', { origin, viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } });
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    own.close();
+    own.closeAllConnections();
+    await page.goto(origin + '?seed=12');
+    await ready(page);
+    await page.waitForFunction(() => document.getElementById('logo').complete);
+    const src = await page.$eval('#logo', image => image.currentSrc);
+    assert.match(src, /\/logo-2x\.png$/);
+    // The picture itself, read with no density, from the offline copy.
+    const pixels = await page.evaluate(src => new Promise((done, fail) => {
+      const image = new Image();
+      image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => fail(new Error(`${src} does not load`));
+      image.src = src;
+    }), src);
+    assert.deepEqual(pixels, [656, 104]);
+    assert.deepEqual(await sheet(page), rolls(['--seed', '12'])[0]);
   } finally {
     await ctx.close();
     own.close();
@@ -813,7 +1174,7 @@ test('a new version on the server is announced, and Reload opens it at the same 
     await Promise.all([page.waitForNavigation(), page.click('#reload')]);
     await ready(page);
     assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller, new');
-    assert.equal(new URL(page.url()).search, '?seed=5');
+    assert.match(new URL(page.url()).search, /^\?r=5-s-[0-9a-f]{8}$/);
     assert.deepEqual(await sheet(page), rolls(['--seed', '5'])[0]);
     assert.equal(await page.$eval('#update', element => element.hidden), true);
   } finally {
@@ -955,7 +1316,7 @@ describe('at the table', () => {
       assert.equal(await shown(page), count, 'S and D alone roll nothing');
       await rolled(page, () => presses['Alt+S'](page));
       assert.deepEqual(await sheet(page), expected[1]);
-      await reload(page);
+      await revisit(page, '?seed=5');
       assert.equal(await pressed(page, 'single-keys'), 'false', 'kept');
       await page.keyboard.press('s');
       await new Promise(r => setTimeout(r, 300));
@@ -1063,7 +1424,7 @@ describe('content security policy', () => {
     }
   });
 
-  test('under the policy the page rolls, sounds, copies, reads a list and works offline, with no violation', async () => {
+  test('under the policy the page rolls, sounds, copies, steps, shares, reads a list and works offline, with no violation', async () => {
     const own = await ownSite();
     const ctx = await context();
     try {
@@ -1071,6 +1432,9 @@ describe('content security policy', () => {
       await rolled(page, () => presses['click Surge'](page));
       await rolled(page, () => presses.d(page));
       await page.click('#copy');
+      await page.click('#back');
+      await page.click('#share');
+      await page.click('#history li:nth-child(2) button');
       await upload(page, OWN);
       await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 }); // sounds played
       assert.deepEqual(await page.evaluate(() => window.__violations), []);
@@ -1135,6 +1499,45 @@ test('the manifest, its icons and the service worker make the page installable (
   }
 });
 
+test('the install\'s icons are drawn at their sizes, not blown up from the 32-pixel icon', async () => {
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=1');
+    const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then(response => response.json()));
+    for (const icon of manifest.icons.filter(icon => icon.sizes !== '32x32')) {
+      // Blown up, each pixel of the small icon is a block of one colour:
+      // the drawn icon has blocks with edges and grain inside them.
+      const mixed = await page.evaluate(src => new Promise((done, fail) => {
+        const image = new Image();
+        image.onload = () => {
+          const size = image.naturalWidth, block = size / 32;
+          const canvas = document.createElement('canvas');
+          canvas.width = canvas.height = size;
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0);
+          const pixels = new Uint32Array(context.getImageData(0, 0, size, size).data.buffer);
+          let mixed = 0;
+          for (let by = 0; by < 32; ++by)
+            for (let bx = 0; bx < 32; ++bx) {
+              const first = pixels[Math.floor(by * block) * size + Math.floor(bx * block)];
+              let same = true;
+              for (let y = Math.ceil(by * block); same && y < Math.floor((by + 1) * block); ++y)
+                for (let x = Math.ceil(bx * block); same && x < Math.floor((bx + 1) * block); ++x)
+                  same = pixels[y * size + x] === first;
+              mixed += same ? 0 : 1;
+            }
+          done(mixed);
+        };
+        image.onerror = () => fail(new Error(`${src} does not load`));
+        image.src = src;
+      }), icon.src);
+      assert.ok(mixed > 50, `${icon.src}: ${mixed} of the 32 x 32 blocks hold more than one colour`);
+    }
+  } finally {
+    await ctx.close();
+  }
+});
+
 // ---- Layout and accessibility ------------------------------------------------------
 
 // Every visible control and whether it lies wholly inside the viewport, on top.
@@ -1196,15 +1599,25 @@ describe('phone, 390 x 844', () => {
   const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 
   for (const seed of [97, 3, 20]) {
-    test(`every control is inside the viewport and nothing scrolls sideways (seed ${seed})`, async () => {
+    test(`every control comes wholly into the viewport, uncovered, and nothing scrolls sideways (seed ${seed})`, async () => {
       const ctx = await context();
       try {
         const page = await open(ctx, `?seed=${seed}`, { viewport: phone });
-        for (const control of await controls(page)) {
+        await rolled(page, () => presses.s(page)); // a history of two sheets
+        // The page scrolls up and down: each control, scrolled to, is whole
+        // on the screen and not under the bar of commands.
+        const count = (await controls(page)).length;
+        for (let i = 0; i < count; ++i) {
+          await page.evaluate(i => [...document.querySelectorAll('button, a[href], input, select, textarea')]
+            .filter(element => element.getClientRects().length > 0)[i].scrollIntoView({ block: 'center' }), i);
+          const control = (await controls(page))[i];
           assert.ok(control.left >= 0 && control.right <= phone.width && control.top >= 0 && control.bottom <= phone.height,
                     `${control.name} at ${JSON.stringify(control)}`);
           assert.ok(control.onTop, `${control.name} is covered`);
         }
+        await page.evaluate(() => window.scrollTo(0, 0));
+        for (const control of (await controls(page)).filter(c => ['surge', 'dweomer', 'copy', 'back', 'forward', 'share'].includes(c.name)))
+          assert.ok(control.onTop && control.bottom <= phone.height, `${control.name} is on the first screen`);
         assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= phone.width, 'sideways scroll');
         for (const id of ['surge', 'dweomer'])
           assert.ok((await controls(page)).find(c => c.name === id).height >= 64, `${id} is a thumb-sized button`);

@@ -15,6 +15,9 @@
   const $ = id => document.getElementById(id);
   const lines = LINE_IDS.map($);
   const buttons = ['surge', 'dweomer', 'copy', 'own-list', 'shipped-list'].map($);
+  const CAPTIONS = ['Target:', 'Duration:', 'Special:', 'Effect:'];
+  const HISTORY_PAGE = 50;     // history entries drawn at a time
+  const REPLAY_PIECE = 20000;  // commands replayed between two paints
   const fileInput = $('own-list-file');
 
   let core = null;            // the module, once instantiated
@@ -78,8 +81,8 @@
     return true;
   }
 
-  function sheet() {
-    return LINE_IDS.map((_, i) => text(core._qv_line(i), core._qv_line_length(i)));
+  function output(pointer) {
+    return text(pointer, core._qv_output_length());
   }
 
   // What `quillovar check NAME` prints for the input bytes, folds included;
@@ -228,20 +231,198 @@
     return { unlock, fetched, play };
   })();
 
-  // ---- The sheet -------------------------------------------------------------
+  // ---- The run and its history -------------------------------------------------
 
-  function show(values) {
-    values.forEach((value, i) => { lines[i].textContent = value; });
-    announce(`New surge. Target: ${values[0]} Duration: ${values[1]} Special: ${values[2]} Effect: ${values[3]}`);
+  // The module holds the run; the page draws the sheet on show and the
+  // newest sheets of the history, and asks the module for any other.
+  const run = {
+    sheets: 0,        // sheets of the run so far
+    shown: -1,        // the sheet on show; -1 before the first
+    last: '',         // the reference of the run's last sheet
+    top: 0,           // the history holds the entries of sheets bottom to top - 1
+    bottom: 0,
+    fromClock: false, // whether the clock seeded the run
+  };
+  const historyList = $('history');
+
+  // Sheet `index` of the run: its lines, what made it, its reference and
+  // the text Copy puts on the clipboard; null when there is none.
+  function sheetAt(index) {
+    if (!core._qv_pick(index))
+      return null;
+    return {
+      index,
+      lines: LINE_IDS.map((_, i) => text(core._qv_line(i), core._qv_line_length(i))),
+      maker: output(core._qv_maker()),
+      reference: output(core._qv_reference()),
+      copy: output(core._qv_copy_text()),
+    };
   }
 
+  function showSeed() {
+    const seed = core._qv_run_seed();
+    const paragraph = $('seed');
+    paragraph.textContent = (run.fromClock ? 'Seeded from the clock: ' : 'Seed ') + seed + '. ';
+    const link = document.createElement('a');
+    link.href = '?seed=' + seed;
+    link.textContent = 'Replay this seed';
+    paragraph.append(link);
+  }
+
+  // The address names the sheet on show, in place of the one before it, so
+  // that the browser's Back still leaves the page; the whole run goes with
+  // it in the page's history state, so that a reload or a restored tab
+  // brings back every sheet.
+  function keepAddress(reference) {
+    try {
+      history.replaceState({ run: run.last }, '', '?r=' + reference);
+    } catch (error) {
+      // A browser may refuse a burst of changes: the address stays as it was.
+    }
+  }
+
+  // Puts `copied` on the clipboard; `shown` tells it happened, for a moment.
+  async function toClipboard(copied, shown, spoken) {
+    try {
+      if (!navigator.clipboard)
+        throw new Error('this page has no clipboard access here (it needs https or localhost)');
+      await navigator.clipboard.writeText(copied);
+      announce(spoken);
+      shown();
+    } catch (error) {
+      say('Could not copy: ' + errorText(error));
+    }
+  }
+
+  const timers = new Map();
+  // Shows `element` (hidden otherwise) for COPIED_MS.
+  function flash(element) {
+    element.hidden = false;
+    clearTimeout(timers.get(element));
+    timers.set(element, setTimeout(() => { element.hidden = true; }, COPIED_MS));
+  }
+
+  function entry(sheet) {
+    const item = document.createElement('li');
+    item.dataset.index = String(sheet.index);
+    const made = document.createElement('p');
+    made.className = 'made';
+    made.textContent = `Sheet ${sheet.index + 1}: ${sheet.maker}`;
+    const lines = document.createElement('dl');
+    sheet.lines.forEach((value, i) => {
+      const caption = document.createElement('dt');
+      caption.textContent = CAPTIONS[i];
+      const line = document.createElement('dd');
+      line.textContent = value;
+      lines.append(caption, line);
+    });
+    const tools = document.createElement('p');
+    tools.className = 'tools';
+    const copy = document.createElement('button');
+    copy.type = 'button';
+    copy.textContent = 'Copy';
+    copy.setAttribute('aria-label', `Copy sheet ${sheet.index + 1}`);
+    const copied = document.createElement('span');
+    copied.className = 'copied';
+    copied.textContent = 'Copied';
+    copied.hidden = true;
+    copy.addEventListener('click', () => enqueue(() =>
+      toClipboard(sheet.copy, () => flash(copied), `Copied sheet ${sheet.index + 1}.`)));
+    const link = document.createElement('a');
+    link.href = '?r=' + sheet.reference;
+    link.textContent = sheet.reference;
+    link.title = 'The link to this sheet';
+    // A plain click shows the sheet here; the link itself is for sharing,
+    // a bookmark or a new tab.
+    link.addEventListener('click', event => {
+      if (event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)
+        return;
+      event.preventDefault();
+      enqueue(() => step(sheet.index));
+    });
+    tools.append(copy, copied, ' ', link);
+    item.append(made, lines, tools);
+    return item;
+  }
+
+  function forgetHistory(at = 0) {
+    historyList.replaceChildren();
+    run.top = run.bottom = at;
+  }
+
+  // The entries of the sheets made since the history was last drawn, on top.
+  function drawNewest() {
+    while (run.top < run.sheets) {
+      const sheet = sheetAt(run.top);
+      if (!sheet)
+        break;
+      historyList.prepend(entry(sheet));
+      ++run.top;
+    }
+  }
+
+  // The next page of older entries, at the bottom.
+  function drawOlder() {
+    for (let i = 0; i < HISTORY_PAGE && run.bottom > 0; ++i) {
+      const sheet = sheetAt(run.bottom - 1);
+      if (!sheet)
+        break;
+      historyList.append(entry(sheet));
+      --run.bottom;
+    }
+    $('older').hidden = run.bottom === 0;
+  }
+
+  function showSteps() {
+    $('back').disabled = run.shown <= 0;
+    $('forward').disabled = run.shown < 0 || run.shown >= run.sheets - 1;
+    $('share').disabled = run.shown < 0;
+    $('position').textContent = run.shown < 0 ? '' : `Sheet ${run.shown + 1} of ${run.sheets}`;
+    for (const item of historyList.querySelectorAll('[aria-current]'))
+      item.removeAttribute('aria-current');
+    const current = historyList.querySelector(`li[data-index="${run.shown}"]`);
+    if (current)
+      current.setAttribute('aria-current', 'true');
+    $('older').hidden = run.bottom === 0;
+  }
+
+  // Puts the sheet on show and names it in the address.
+  function display(sheet, spoken) {
+    sheet.lines.forEach((value, i) => { lines[i].textContent = value; });
+    run.shown = sheet.index;
+    while (run.bottom > sheet.index)
+      drawOlder();
+    showSteps();
+    keepAddress(sheet.reference);
+    announce(`${spoken} Target: ${sheet.lines[0]} Duration: ${sheet.lines[1]} Special: ${sheet.lines[2]} ` +
+             `Effect: ${sheet.lines[3]}`);
+  }
+
+  // The run's sheets have changed: a new run, or one more sheet.
+  function madeSheets(newRun) {
+    run.sheets = core._qv_sheets();
+    if (newRun)
+      forgetHistory();
+    const last = sheetAt(run.sheets - 1);
+    run.last = last ? last.reference : '';
+    drawNewest();
+    return last;
+  }
+
+  // Runs the next command of the run.  Its sheet goes at the end of the
+  // history, also when an earlier sheet is on show.
   async function roll(dweomer) {
+    const newRun = !core._qv_run_on_list();
     const ended = dweomer ? core._qv_dweomer() : core._qv_surge();
-    const values = sheet();
     const roars = core._qv_roars();
     const clicks = core._qv_clicks();
     for (let i = 0; i < clicks; ++i)
       sound.play('click.wav');
+    if (newRun) {
+      run.fromClock = run.fromClock && run.sheets === 0;
+      showSeed();
+    }
+    const last = madeSheets(newRun);
     // As in the window, the lines change once the roar has ended; until
     // then the pressed command shows busy, and later presses wait.
     if (roars && settings.sound) {
@@ -257,27 +438,104 @@
         busy.forEach(element => element.removeAttribute('aria-busy'));
       }
     }
-    show(values);
+    if (last)
+      display(last, 'New surge.');
     if (!ended)
       say('The roll stopped part way; the lines show what it wrote.');
   }
 
-  let copiedShown = null;
+  // Shows sheet `index` again, as it was made: no sound, no roll.
+  function step(index) {
+    if (index < 0 || index >= run.sheets || index === run.shown)
+      return;
+    const sheet = sheetAt(index);
+    if (sheet)
+      display(sheet, `Sheet ${index + 1} of ${run.sheets}.`);
+  }
 
   async function copy() {
-    const copied = text(core._qv_copy_text(), core._qv_output_length());
-    try {
-      if (!navigator.clipboard)
-        throw new Error('this page has no clipboard access here (it needs https or localhost)');
-      await navigator.clipboard.writeText(copied);
-      announce('Copied the four lines.');
-      const label = $('copied');
-      label.hidden = false;
-      clearTimeout(copiedShown);
-      copiedShown = setTimeout(() => { label.hidden = true; }, COPIED_MS);
-    } catch (error) {
-      say('Could not copy: ' + errorText(error));
+    const sheet = run.shown < 0 ? null : sheetAt(run.shown);
+    const copied = sheet ? sheet.copy : output(core._qv_copy_text());
+    await toClipboard(copied, () => flash($('copied')), 'Copied the four lines.');
+  }
+
+  // The link to the sheet on show: through the system's share sheet where
+  // there is one, otherwise onto the clipboard.
+  async function share() {
+    const url = location.href;
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: document.title, url });
+        return;
+      } catch (error) {
+        if (error && error.name === 'AbortError')
+          return; // the user closed the share sheet
+      }
     }
+    await toClipboard(url, () => flash($('shared')), 'Copied the link to this sheet.');
+  }
+
+  function pause() {
+    return new Promise(resolve => setTimeout(resolve, 0));
+  }
+
+  // Opens a reference on the list in use: the count of its commands, or
+  // {why} when it cannot be replayed here.
+  function openReference(reference) {
+    if (!putInput(new TextEncoder().encode(reference)))
+      return { why: 'not enough memory to open it' };
+    const opened = core._qv_open_reference();
+    core._qv_drop_input();
+    if (opened < 0)
+      return { why: output(core._qv_error()), otherList: opened === -2 };
+    return { count: core._qv_replay_step(0) };
+  }
+
+  // Runs the commands of the reference opened, a piece at a time, so that
+  // a long run never freezes the page; true once every one has run.
+  async function replayed() {
+    let left;
+    while ((left = core._qv_replay_step(REPLAY_PIECE)) > 0)
+      await pause();
+    return left === 0;
+  }
+
+  // `?r=REF`: the run the reference names, on show at its sheet, silently.
+  // The page's own history state may hold the whole run of which the
+  // reference names one sheet (a reload after stepping back).
+  async function openLink(reference) {
+    const shown = reference.length > 80 ? reference.slice(0, 80) + '…' : reference;
+    const opened = openReference(reference);
+    let ok = opened.why === undefined;
+    let index = ok ? opened.count - 1 : -1;
+    const whole = history.state && typeof history.state.run === 'string' ? history.state.run : null;
+    if (ok && whole && whole !== reference && openReference(whole).why === undefined) {
+      ok = await replayed();
+      const sheet = ok ? sheetAt(index) : null;
+      if (!sheet || sheet.reference !== reference) {
+        ok = openReference(reference).why === undefined && await replayed();
+        index = core._qv_sheets() - 1;
+      }
+    } else if (ok) {
+      ok = await replayed();
+    }
+    if (!ok) {
+      core._qv_seed_from_clock();
+      run.fromClock = true;
+      showSeed();
+      const why = opened.why || 'not enough memory to replay it';
+      say((opened.otherList ? `The reference ${shown} cannot be shown here: ${why}.`
+                            : `Invalid reference '${shown}': ${why}.`) + ' Surge or Dweomer begins a new run.');
+      showSteps();
+      return;
+    }
+    run.fromClock = false;
+    showSeed();
+    run.sheets = core._qv_sheets();
+    run.last = sheetAt(run.sheets - 1).reference;
+    forgetHistory(run.sheets);
+    drawOlder();
+    display(sheetAt(index), `Sheet ${index + 1} of ${run.sheets}.`);
   }
 
   // ---- Effect lists ------------------------------------------------------------
@@ -412,6 +670,14 @@
     say(noTemplates(name, count) +
         (refused ? `The browser would not keep the list (${refused}): it is used for this visit only, ` +
                    'and the next visit opens with the shipped list.' : ''));
+    await listChanged();
+  }
+
+  // Another list makes another run: it opens with a surge, as a visit does,
+  // so that the address names a sheet of the list in use.
+  async function listChanged() {
+    if (run.sheets > 0 && !core._qv_run_on_list())
+      await roll(false);
   }
 
   // ---- Published tables ----------------------------------------------------------
@@ -477,6 +743,7 @@
     showList(SHIPPED, false, count);
     $('report').textContent = '';
     say('');
+    await listChanged();
   }
 
   // ---- Start-up ------------------------------------------------------------------
@@ -490,15 +757,6 @@
     return seed <= 4294967295 ? seed : null;
   }
 
-  function showSeed(seed, fromClock) {
-    const paragraph = $('seed');
-    paragraph.textContent = (fromClock ? 'Seeded from the clock: ' : 'Seed ') + seed + '. ';
-    const link = document.createElement('a');
-    link.href = '?seed=' + seed;
-    link.textContent = 'Replay this seed';
-    paragraph.append(link);
-  }
-
   async function start() {
     const own = storedList();
     const shipped = own ? null : fetchShipped();
@@ -507,18 +765,22 @@
     core = await (window.quillovarStarting || createQuillovar());
     performance.mark('quillovar-module-ready');
 
-    // The same order as the window: seed, load, then the first surge.
+    // The same order as the window: seed, load, then the first surge.  A
+    // reference (?r=) brings its own seed.
     const query = new URLSearchParams(location.search);
-    const asked = query.get('seed');
-    const seed = asked === null ? null : parseSeed(asked);
-    if (seed === null) {
-      core._qv_seed_from_clock();
-      if (asked !== null)
-        say(`Invalid seed '${asked}': give a whole number from 0 to 4294967295. Seeded from the clock instead.`);
-    } else {
-      core._qv_seed(seed);
+    const reference = query.get('r');
+    if (reference === null) {
+      const asked = query.get('seed');
+      const seed = asked === null ? null : parseSeed(asked);
+      if (seed === null) {
+        core._qv_seed_from_clock();
+        if (asked !== null)
+          say(`Invalid seed '${asked}': give a whole number from 0 to 4294967295. Seeded from the clock instead.`);
+      } else {
+        core._qv_seed(seed);
+      }
+      run.fromClock = seed === null;
     }
-    showSeed(core._qv_platform_seed(), seed === null);
 
     if (own) {
       const count = useBytes(own.bytes);
@@ -539,11 +801,16 @@
     }
     core._qv_drop_input();
 
-    // ?dweomer opens with the Dweomer check, as `roll --dweomer` begins.
-    const opening = query.has('dweomer');
-    await enqueue(() => roll(opening));
+    if (reference !== null) {
+      await enqueue(() => openLink(reference));
+    } else {
+      // ?dweomer opens with the Dweomer check, as `roll --dweomer` begins.
+      const opening = query.has('dweomer');
+      await enqueue(() => roll(opening));
+    }
     performance.mark('quillovar-first-surge');
     buttons.forEach(button => { button.disabled = false; });
+    showSteps();
   }
 
   // ---- Wiring ----------------------------------------------------------------------
@@ -567,6 +834,10 @@
       enqueue(() => useOwnFile(file));
   });
   $('shipped-list').addEventListener('click', () => enqueue(useShipped));
+  $('back').addEventListener('click', () => enqueue(() => step(run.shown - 1)));
+  $('forward').addEventListener('click', () => enqueue(() => step(run.shown + 1)));
+  $('share').addEventListener('click', () => enqueue(share));
+  $('older').addEventListener('click', () => { drawOlder(); showSteps(); });
 
   // The screen kept on while the page is in front, when the switch says so;
   // the browser lets the lock go whenever the page is hidden.
@@ -622,6 +893,14 @@
   window.addEventListener('keydown', event => {
     if (!core || event.ctrlKey || event.metaKey || event.isComposing)
       return;
+    // Alt+Left and Alt+Right step through the run's sheets, in place of
+    // the browser's Back and Forward.
+    if (event.altKey && !event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+      event.preventDefault();
+      const by = event.key === 'ArrowLeft' ? -1 : 1;
+      enqueue(() => step(run.shown + by));
+      return;
+    }
     const key = event.key.length === 1 && (event.altKey || settings['single-keys']) ? event.key.toLowerCase() : '';
     const is = letter => key === letter || (event.altKey && event.code === 'Key' + letter.toUpperCase());
     if (is('s') || is('d')) {
@@ -643,17 +922,30 @@
         $('update').hidden = false;
     });
   }
+  // The worker being installed hears the address the page was loaded from
+  // and the logo it shows, so that it keeps those from the browser's cache
+  // rather than loading them again.
+  const loadedFrom = location.href;
   function keepOffline() {
-    if (offline)
-      offline.register('sw.js').catch(error => console.warn('No offline copy:', error));
+    if (!offline)
+      return;
+    offline.register('sw.js').then(registration => {
+      const tell = () => {
+        const worker = registration.installing;
+        if (worker)
+          worker.postMessage({ page: loadedFrom, logo: $('logo').currentSrc || $('logo').src });
+      };
+      tell();
+      registration.addEventListener('updatefound', tell);
+    }).catch(error => console.warn('No offline copy:', error));
   }
   $('reload').addEventListener('click', () => location.reload());
 
   start().then(() => {
-    keepOffline();
-    // Fetched now, so the first press sounds at once.
-    sound.fetched('click.wav').catch(() => {});
-    sound.fetched('roar.wav').catch(() => {});
+    // Fetched now, so the first press sounds at once; the offline copy
+    // comes after them, and finds them in the browser's cache.
+    const sounds = ['click.wav', 'roar.wav'].map(name => sound.fetched(name).catch(() => {}));
+    Promise.all(sounds).then(keepOffline);
   }, error => {
     say('Quillovar could not start: ' + errorText(error));
   });
