@@ -226,6 +226,7 @@ void TMain::BeginRun(TFingerprint list)
 {
     History = TSessionHistory(Dice.PlatformSeed, list);
     Shown.reset();
+    Recent.clear();
 }
 
 void TMain::ReplayRun(const TReference& reference)
@@ -256,6 +257,9 @@ void TMain::RunNext(TRunCommand command)
     }
     Shown = History.Size() - 1;
     SheetOnShow = History.Last();
+    Recent.push_back(History.Last());
+    if (Recent.size() > RecentSheets)
+        Recent.pop_front();
     if (HistoryView)
         HistoryView->Model().SheetAdded();
 }
@@ -263,7 +267,8 @@ void TMain::RunNext(TRunCommand command)
 void TMain::ShowRunSheet(std::size_t index)
 {
     Shown = index;
-    SheetOnShow = index + 1 == History.Size() ? History.Last() : History.Sheet(index, SurgeList);
+    const std::size_t firstRecent = History.Size() - Recent.size();
+    SheetOnShow = index >= firstRecent ? Recent[index - firstRecent] : History.Sheet(index, SurgeList);
     ShowSheet();
 }
 

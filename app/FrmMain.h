@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +137,10 @@ private:
     std::optional<TReference> ReplayOf;
     TSessionHistory History{0, NoListFingerprint()};
     std::optional<std::size_t> Shown;
+    // The run's latest sheets as they were made, so that a step back among
+    // them makes nothing again; older ones come from the history.
+    std::deque<SurgeSheet> Recent;
+    static constexpr std::size_t RecentSheets = TSessionHistory::Spacing;
     std::unique_ptr<THistoryWindow> HistoryView;
 };
 

@@ -227,6 +227,31 @@ private slots:
         QCOMPARE(window.Session().Size(), expected.size());
     }
 
+    // Past the latest sheets, which the window keeps as made, an older sheet
+    // is made again from the history, and comes back just as exactly.
+    void stepsBackBeyondTheLatestSheets()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        std::string commands = "s";
+        for (int i = 0; i < 150; ++i)
+            commands += i % 5 == 1 ? 's' : 'd';
+        Type(window, commands.substr(1));
+        const std::vector<SurgeSheet> expected = Replayed(commands);
+        const int clicks = seeded.Clicks;
+        for (std::size_t i = expected.size() - 1; i-- > expected.size() - 100;) {
+            Back(window);
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        for (const std::size_t i :
+             {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{129}}) {
+            window.ShowRunSheet(i);
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        QCOMPARE(seeded.Clicks, clicks);
+    }
+
     // The pointer's back and forward buttons step as the keys do, over the
     // window, over a line and over the Surge button, which neither clicks nor
     // rolls for them.
