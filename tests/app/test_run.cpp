@@ -10,6 +10,7 @@
 #include "session.h"
 #include "surge.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -341,6 +342,7 @@ private slots:
         QVERIFY(history->isVisible());
         QCOMPARE(history->windowTitle(), QStringLiteral("Quillovar History"));
         QVERIFY(!(history->windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(QAccessible::queryAccessibleInterface(history)->role(), QAccessible::Window);
         QCOMPARE(history->Model().rowCount(), 3);
         auto* top = history->findChild<QLabel*>();
         QVERIFY(top);

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The history window through a screen reader's eyes, on the real AT-SPI bus:
-# opened with Ctrl+H over a replayed run, it reads as a window named
+# opened with Ctrl+H over a replayed run, it reads as a frame titled
 # "Quillovar History" with the run's seed at its top and every sheet, newest
 # first, each with its number, what made it, its four lines in full and its
 # reference; Enter on the second row shows that sheet in the main window.
@@ -57,6 +57,8 @@ def history_frame():
 
 
 frame = history_frame()
+if frame.get_role() != Atspi.Role.FRAME:
+    fail("the history window reads as %s, not a frame" % frame.get_role_name())
 nodes = list(walk(frame))
 
 labels = [n for n in nodes if n.get_role() == Atspi.Role.LABEL]
