@@ -118,6 +118,9 @@ QAccessibleInterface* Factory(const QString& key, QObject* object)
         return new TPictureAccessible(static_cast<QWidget*>(object));
     if (key == QLatin1String("TShape"))
         return new TShapeAccessible(static_cast<QWidget*>(object));
+    // The history window is an ordinary window, and reads as one.
+    if (key == QLatin1String("THistoryWindow"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace accessibility {
 
-// Makes the labels, pictures and shapes known to assistive technology, once
-// per process; the buttons are Qt's own push buttons.
+// Makes the labels, pictures and shapes, and the history window, known to
+// assistive technology, once per process; the buttons are Qt's own push
+// buttons.
 void Install();
 
 // Joins a value line to the caption that labels it.

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -97,6 +98,22 @@ int TLabel::DrawFlags() const
 {
     return static_cast<int>(LookOf.Align | Qt::AlignTop) | Qt::TextShowMnemonic |
            (LookOf.WordWrap ? Qt::TextWordWrap : 0);
+}
+
+bool TLabel::CutOff(const QRect& shown) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int flags = DrawFlags() & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    const QRect room(0, 0, width(), std::numeric_limits<int>::max() / 2);
+    // A line break at the end starts no line that shows.
+    QString text = Text;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    const QRect needed = metrics.boundingRect(room, flags, text);
+    const int line = metrics.boundingRect(room, flags, QStringLiteral("X")).height();
+    const int lines = (needed.height() + line / 2) / std::max(1, line);
+    const int whole = std::max(1, shown.height() / std::max(1, line));
+    return needed.width() > shown.width() || lines > whole;
 }
 
 void TLabel::paintEvent(QPaintEvent*)
@@ -193,6 +210,10 @@ void TSpeedButton::paintEvent(QPaintEvent*)
 
 void TSpeedButton::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->ignore();
+        return;
+    }
     emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
     QAbstractButton::mousePressEvent(event);
 }

@@ -42,6 +42,13 @@ public:
     // The flags the text is drawn with.
     int DrawFlags() const;
 
+    // Whether the text needs more than the label shows of it: a line wider
+    // than the box, or more lines than the part `shown` (in the label's own
+    // coordinates; the whole box by default) holds whole.  A box always
+    // holds its first line whole.
+    bool CutOff(const QRect& shown) const;
+    bool CutOff() const { return CutOff(rect()); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -85,6 +92,8 @@ private:
 // A flat button: no face and no frame at rest; a thin raised edge while the
 // pointer is over it, a thin sunken edge while it is held down, and then its
 // caption or glyph moves one pixel right and down.  It never takes the focus.
+// The pointer's back and forward buttons are the window's: a press of one
+// goes on to the window as if the button were not there.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "Accessibility.h"
+#include "History.h"
 #include "ListLookup.h"
 #include "Placement.h"
 #include "Platform.h"
@@ -9,10 +10,16 @@
 #include "surge.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <stdexcept>
 
 TMain* Main = nullptr;
 
@@ -56,8 +63,9 @@ TLabel::TLook Value()
 
 } // namespace
 
-TMain::TMain(const std::optional<std::string>& listPath, const std::function<void(TRollContext&)>& prepareDice)
-    : QWidget(nullptr), ListPath(listPath)
+TMain::TMain(const std::optional<std::string>& listPath, const std::function<void(TRollContext&)>& prepareDice,
+             const std::optional<TReference>& replay)
+    : QWidget(nullptr), ListPath(listPath), ReplayOf(replay)
 {
     SetUpForm();
     CreateControls();
@@ -183,17 +191,85 @@ void TMain::DescribeForScreenReaders()
 void TMain::FormCreate(QObject*)
 {
     SurgeList.clear();
-    if (!ListPath)
+    // The run begins on the list as loaded, also when the load fails.
+    TFingerprint print = NoListFingerprint();
+    if (!ListPath) {
+        BeginRun(print);
         throw NoListFound();
+    }
     // The list may come from one of several places: say which one failed.
     try {
-        LoadSurgeList(SurgeList, *ListPath);
+        LoadSurgeList(SurgeList, *ListPath, print);
     } catch (const EInOutError& e) {
+        BeginRun(print);
         throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
     }
+    // A reference made with another list is never shown as if it were the
+    // one referenced.
+    if (ReplayOf) {
+        if (const std::optional<std::string> why = ListMismatch(*ReplayOf, print)) {
+            BeginRun(print);
+            throw std::runtime_error(*why);
+        }
+        Dice.PlatformSeed = ReplayOf->Seed;
+    }
+    BeginRun(print);
     // No control takes the focus: the window gets the key presses.
     setFocus(Qt::OtherFocusReason);
-    SpeedButton4Click(this);
+    if (ReplayOf)
+        ReplayRun(*ReplayOf);
+    else
+        SpeedButton4Click(this);
+}
+
+void TMain::BeginRun(TFingerprint list)
+{
+    History = TSessionHistory(Dice.PlatformSeed, list);
+    Shown.reset();
+    Recent.clear();
+}
+
+void TMain::ReplayRun(const TReference& reference)
+{
+    // The replayed sheets were heard when they were first made.
+    TCue click = std::exchange(Dice.PlayClick, nullptr);
+    TCue roar = std::exchange(Dice.PlayRoar, nullptr);
+    try {
+        for (const char letter : reference.Commands)
+            RunNext(static_cast<TRunCommand>(letter));
+    } catch (...) {
+        Dice.PlayClick = std::move(click);
+        Dice.PlayRoar = std::move(roar);
+        throw;
+    }
+    Dice.PlayClick = std::move(click);
+    Dice.PlayRoar = std::move(roar);
+}
+
+void TMain::RunNext(TRunCommand command)
+{
+    // The lines already written stay on show when the command fails.
+    try {
+        History.Run(command, Dice, SurgeList);
+    } catch (...) {
+        SheetOnShow = History.Last();
+        throw;
+    }
+    Shown = History.Size() - 1;
+    SheetOnShow = History.Last();
+    Recent.push_back(History.Last());
+    if (Recent.size() > RecentSheets)
+        Recent.pop_front();
+    if (HistoryView)
+        HistoryView->Model().SheetAdded();
+}
+
+void TMain::ShowRunSheet(std::size_t index)
+{
+    Shown = index;
+    const std::size_t firstRecent = History.Size() - Recent.size();
+    SheetOnShow = index >= firstRecent ? Recent[index - firstRecent] : History.Sheet(index, SurgeList);
+    ShowSheet();
 }
 
 void TMain::SetSheet(const SurgeSheet& sheet)
@@ -218,7 +294,7 @@ void TMain::Command(void (TMain::*handler)(QObject*), QObject* sender)
 
 void TMain::SpeedButton4Click(QObject*)
 {
-    RollSurge(Dice, SheetOnShow, SurgeList);
+    RunNext(TRunCommand::Surge);
 }
 
 void TMain::SpeedButton2Click(QObject*)
@@ -228,7 +304,7 @@ void TMain::SpeedButton2Click(QObject*)
 
 void TMain::SpeedButton3Click(QObject*)
 {
-    DweomerCheck(Dice, SheetOnShow, SurgeList);
+    RunNext(TRunCommand::Dweomer);
 }
 
 void TMain::SpeedButton1Click(QObject*)
@@ -249,6 +325,128 @@ void TMain::SpeedButton4MouseMove(QObject*, Qt::KeyboardModifiers, QPoint)
     ClickSounded = false;
 }
 
+void TMain::GoBack(QObject*)
+{
+    if (Shown && *Shown > 0)
+        ShowRunSheet(*Shown - 1);
+}
+
+void TMain::GoForward(QObject*)
+{
+    if (Shown && *Shown + 1 < History.Size())
+        ShowRunSheet(*Shown + 1);
+}
+
+void TMain::OpenHistory(QObject*)
+{
+    if (!HistoryView) {
+        HistoryView = std::make_unique<THistoryWindow>(History, SurgeList);
+        // It stands beside the main window; the run ends with the main window.
+        HistoryView->setAttribute(Qt::WA_QuitOnClose, false);
+        connect(HistoryView.get(), &THistoryWindow::ShowSheet, this, [this](std::size_t index) {
+            if (index < History.Size())
+                platform::Guarded([&] { ShowRunSheet(index); });
+        });
+    }
+    HistoryView->show();
+    HistoryView->raise();
+    HistoryView->activateWindow();
+}
+
+namespace {
+
+// The commands of the window, as the right-click menu lists them.
+enum class TMenuCommand { Surge, Dweomer, Copy, Back, Forward, History, Exit };
+
+} // namespace
+
+void TMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Every command with its key, so that they can be found without any
+    // change to the window.  The keys are shown only: the window's own key
+    // handling runs them, and in the open menu the underlined letters do.
+    QMenu menu(this);
+    const struct {
+        const char* Text;
+        QKeySequence Keys;
+        TMenuCommand Command;
+        bool Enabled;
+    } items[] = {
+        {"&Surge", QKeySequence(Qt::Key_S), TMenuCommand::Surge, true},
+        {"&Dweomer", QKeySequence(Qt::Key_D), TMenuCommand::Dweomer, true},
+        {"&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), TMenuCommand::Copy, true},
+        {"&Back", QKeySequence(Qt::ALT | Qt::Key_Left), TMenuCommand::Back, Shown && *Shown > 0},
+        {"&Forward", QKeySequence(Qt::ALT | Qt::Key_Right), TMenuCommand::Forward,
+         Shown && *Shown + 1 < History.Size()},
+        {"&History", QKeySequence(Qt::CTRL | Qt::Key_H), TMenuCommand::History, true},
+        {"&Exit", QKeySequence(Qt::Key_E), TMenuCommand::Exit, true},
+    };
+    for (const auto& item : items) {
+        QAction* action = menu.addAction(QString::fromLatin1(item.Text));
+        action->setShortcut(item.Keys);
+        action->setShortcutVisibleInContextMenu(true);
+        action->setEnabled(item.Enabled);
+        action->setData(static_cast<int>(item.Command));
+    }
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (!chosen)
+        return;
+    switch (static_cast<TMenuCommand>(chosen->data().toInt())) {
+    case TMenuCommand::Surge: Command(&TMain::SpeedButton4Click, SpeedButton4); break;
+    case TMenuCommand::Dweomer: Command(&TMain::SpeedButton3Click, SpeedButton3); break;
+    case TMenuCommand::Copy: Command(&TMain::SpeedButton1Click, SpeedButton1); break;
+    case TMenuCommand::Back: Command(&TMain::GoBack, this); break;
+    case TMenuCommand::Forward: Command(&TMain::GoForward, this); break;
+    case TMenuCommand::History: Command(&TMain::OpenHistory, this); break;
+    case TMenuCommand::Exit: Command(&TMain::SpeedButton2Click, SpeedButton2); break;
+    }
+}
+
+void TMain::mousePressEvent(QMouseEvent* event)
+{
+    switch (event->button()) {
+    case Qt::BackButton: Command(&TMain::GoBack, this); return;
+    case Qt::ForwardButton: Command(&TMain::GoForward, this); return;
+    default: QWidget::mousePressEvent(event); return;
+    }
+}
+
+std::optional<std::pair<QString, QRect>> TMain::CutOffLine(QPoint at) const
+{
+    for (const TLabel* line : {LblTarget, LblDuration, LblSpecial, LblEffect}) {
+        QRect shown = line->geometry();
+        // The orange rule is drawn over the Effect box's lower part.
+        if (shown.intersects(Shape2->geometry()))
+            shown.setBottom(Shape2->geometry().top() - 1);
+        if (!shown.contains(at))
+            continue;
+        if (!line->CutOff(shown.translated(-line->pos())))
+            return std::nullopt;
+        QString whole = line->Shown();
+        while (whole.endsWith(u'\n'))
+            whole.chop(1);
+        return std::pair(whole, shown);
+    }
+    return std::nullopt;
+}
+
+bool TMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const auto line = CutOffLine(help->pos())) {
+            // Plain text: what the list holds is never read as markup.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(line->first, Qt::WhiteSpacePre), this,
+                               line->second);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TMain::keyPressEvent(QKeyEvent* event)
 {
     // The desktop's copy key does what the paper clip does.
@@ -256,8 +454,21 @@ void TMain::keyPressEvent(QKeyEvent* event)
         Command(&TMain::SpeedButton1Click, SpeedButton1);
         return;
     }
-    // The access keys of the captions, with or without Alt, in either case.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    // Through the run's sheets, and the history of them all.
+    if (mods == Qt::AltModifier && event->key() == Qt::Key_Left) {
+        Command(&TMain::GoBack, this);
+        return;
+    }
+    if (mods == Qt::AltModifier && event->key() == Qt::Key_Right) {
+        Command(&TMain::GoForward, this);
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_H) {
+        Command(&TMain::OpenHistory, this);
+        return;
+    }
+    // The access keys of the captions, with or without Alt, in either case.
     if (mods == Qt::NoModifier || mods == Qt::AltModifier) {
         switch (event->key()) {
         case Qt::Key_S: Command(&TMain::SpeedButton4Click, SpeedButton4); return;

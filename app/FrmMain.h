@@ -3,14 +3,21 @@
 
 #include "Controls.h"
 #include "WavePlay.h"
+#include "reference.h"
 #include "rollcontext.h"
+#include "session.h"
 #include "sheet.h"
 
 #include <QWidget>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class THistoryWindow;
 
 class TMain : public QWidget {
     Q_OBJECT
@@ -20,14 +27,29 @@ public:
     // its load error) or, with none found, fails as a missing list does.
     // When given, `prepareDice` sets up the window's dice before FormCreate
     // rolls the first surge (the program seeds them there); otherwise they
-    // start as a fresh context, PlatformSeed 0.
+    // start as a fresh context, PlatformSeed 0.  With `replay`, FormCreate
+    // runs the reference's commands, silently, in place of the first surge,
+    // and the window opens on its last sheet.
     explicit TMain(const std::optional<std::string>& listPath,
-                   const std::function<void(TRollContext&)>& prepareDice = {});
+                   const std::function<void(TRollContext&)>& prepareDice = {},
+                   const std::optional<TReference>& replay = std::nullopt);
     ~TMain() override;
 
     // The four lines on show (held as built; the labels show them).
     const SurgeSheet& Sheet() const { return SheetOnShow; }
+    // Shows a sheet that the run did not make (a picture of the window); the
+    // run and its history stay as they are.
     void SetSheet(const SurgeSheet& sheet);
+
+    // Every sheet of the run, the start-up surge first.
+    const TSessionHistory& Session() const { return History; }
+    // Which sheet of the run is on show; none before the first.
+    std::optional<std::size_t> SheetShown() const { return Shown; }
+    // Brings sheet `index` of the run back on show, exactly, with no sound
+    // and no roll.  `index` < Session().Size().
+    void ShowRunSheet(std::size_t index);
+    // The history window, once Ctrl+H has opened it.
+    THistoryWindow* HistoryWindow() const { return HistoryView.get(); }
 
     // The effect list as loaded (SurgeList).
     const TEffectList& EffectList() const { return SurgeList; }
@@ -45,9 +67,18 @@ public:
     // A press on Surge sounds the click, once until the pointer moves.
     void SpeedButton4MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
     void SpeedButton4MouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint at);
+    // Alt+Left and Alt+Right, or the pointer's back and forward buttons: the
+    // sheet before or after the one on show.
+    void GoBack(QObject* sender);
+    void GoForward(QObject* sender);
+    // Ctrl+H: opens the history window, or brings it to the front.
+    void OpenHistory(QObject* sender);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The controls, in the order they are declared, created and drawn.  Each
@@ -91,9 +122,26 @@ private:
     // Names the controls for screen readers and ties each line to its caption.
     void DescribeForScreenReaders();
     void ShowSheet();
+    // Runs the run's next command on its last sheet and shows the new sheet.
+    void RunNext(TRunCommand command);
+    // The run begins: its seed is the dice's state before their first roll.
+    void BeginRun(TFingerprint list);
+    // The reference's commands, with the cues silent.
+    void ReplayRun(const TReference& reference);
+    // The whole text of the value line under `at`, when its label cuts it
+    // off; with the part of the line that shows.
+    std::optional<std::pair<QString, QRect>> CutOffLine(QPoint at) const;
 
     SurgeSheet SheetOnShow;
     std::optional<std::string> ListPath;
+    std::optional<TReference> ReplayOf;
+    TSessionHistory History{0, NoListFingerprint()};
+    std::optional<std::size_t> Shown;
+    // The run's latest sheets as they were made, so that a step back among
+    // them makes nothing again; older ones come from the history.
+    std::deque<SurgeSheet> Recent;
+    static constexpr std::size_t RecentSheets = TSessionHistory::Spacing;
+    std::unique_ptr<THistoryWindow> HistoryView;
 };
 
 // The one main window, set before its FormCreate runs.

@@ -123,9 +123,8 @@ THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList
     Seed->setText(QStringLiteral("Seed %1 \u00b7 effect list %2")
                       .arg(history.Seed())
                       .arg(QString::fromLatin1(FormatFingerprint(history.List()))));
-    Seed->setTextFormat(Qt::PlainText);
+    Seed->setTextFormat(Qt::PlainText); // a screen reader reads it as the label's name
     Seed->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Seed->setAccessibleName(QStringLiteral("Seed"));
 
     List->setModel(Rows);
     List->setWordWrap(true);

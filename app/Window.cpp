@@ -59,12 +59,15 @@ int RunWindow(int argc, char** argv, const TLaunch& launch)
         const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
         const std::optional<std::string> found =
             list.Source == TListSource::None ? std::nullopt : std::optional(list.Path);
-        TMain window(found, [&](TRollContext& dice) {
-            if (launch.Seed)
-                dice.PlatformSeed = *launch.Seed;
-            else
-                dice.SeedPlatformRandom();
-        });
+        TMain window(
+            found,
+            [&](TRollContext& dice) {
+                if (launch.Seed)
+                    dice.PlatformSeed = *launch.Seed;
+                else
+                    dice.SeedPlatformRandom();
+            },
+            launch.Replay);
         TSoundAfterFirstFrame sound;
         window.installEventFilter(&sound);
         window.show();

@@ -57,6 +57,7 @@ void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
     parser.addVersionOption();
     parser.addOption(SeedOption());
     parser.addOption(EffectsOption());
+    parser.addOption(ReplayOption());
     AddQtOptions(parser, withQtOptions);
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("roll, check or edit; none opens the window."),
@@ -87,6 +88,10 @@ TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& posit
         return BadUsage(QStringLiteral("unknown command '%1'").arg(name));
     if (parser.isSet(QStringLiteral("version")))
         return BadUsage(QStringLiteral("--version takes no command: '%1'").arg(name));
+    if (parser.isSet(QStringLiteral("replay")))
+        return BadUsage(QStringLiteral("--replay before '%1' is an option of the window; '%2 roll --replay REF' prints "
+                                       "a reference's sheets")
+                            .arg(name, Program));
     for (const TQtOption& o : QtOptions)
         if (parser.isSet(QString::fromLatin1(o.Name)))
             return BadUsage(
@@ -128,6 +133,15 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
     }
     if (const std::optional<QString> effects = LastValue(parser, "effects"))
         launch.Effects = Bytes(*effects);
+    if (const std::optional<QString> replay = LastValue(parser, "replay")) {
+        if (launch.Seed)
+            return BadUsage(QStringLiteral("--replay names the seed and the commands: it cannot go with --seed"));
+        const TReferenceParse parse = ParseReference(Bytes(*replay));
+        if (!parse.Reference)
+            return BadUsage(
+                QStringLiteral("invalid reference '%1': %2").arg(*replay, QString::fromLatin1(parse.Error)));
+        launch.Replay = parse.Reference;
+    }
     launch.Platform = LastValue(parser, "platform");
     launch.Display = parser.isSet(QStringLiteral("display"));
     return launch;
@@ -164,6 +178,14 @@ QCommandLineOption EffectsOption()
 {
     return {QStringLiteral("effects"), QStringLiteral("Read the effect list from <FILE> instead of looking for one."),
             QStringLiteral("FILE")};
+}
+
+QCommandLineOption ReplayOption()
+{
+    return {QStringLiteral("replay"),
+            QStringLiteral("Open the window on the last sheet of the reference <REF>, with the sheets before it in "
+                           "its history."),
+            QStringLiteral("REF")};
 }
 
 std::optional<std::uint32_t> ParseSeed(const QString& text)

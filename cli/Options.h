@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Command.h"
+#include "reference.h"
 
 #include <QCommandLineOption>
 #include <QString>
@@ -22,6 +23,7 @@ struct TLaunch {
     // The window's.
     std::optional<std::uint32_t> Seed;  // in place of the clock reading
     std::optional<std::string> Effects; // --effects FILE (bytes)
+    std::optional<TReference> Replay;   // --replay REF: opens on its last sheet
     std::optional<QString> Platform;    // Qt's -platform
     bool Display = false;               // Qt's -display is given
 
@@ -39,6 +41,8 @@ TLaunch ParseLaunch(const std::vector<std::string>& args);
 // The options the window and the commands share.
 QCommandLineOption SeedOption();
 QCommandLineOption EffectsOption();
+// The window's --replay REF.
+QCommandLineOption ReplayOption();
 // A seed as written, or none when it is no whole number from 0 to 2^32 - 1.
 std::optional<std::uint32_t> ParseSeed(const QString& text);
 QString InvalidSeed(const QString& text);

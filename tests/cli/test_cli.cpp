@@ -132,7 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"roll_unknown_option", {"roll", "--fast"}, 2, "Unknown option 'fast'"},
                     UsageCase{"check_two_files", {"check", "a", "b"}, 2, "check takes one file"},
                     UsageCase{"edit_stray_argument", {"edit", "Surges.txt"}, 2, "edit takes no arguments"},
-                    UsageCase{"effects_missing_value", {"--effects"}, 2, "Missing value after '--effects'"}),
+                    UsageCase{"effects_missing_value", {"--effects"}, 2, "Missing value after '--effects'"},
+                    UsageCase{"window_replay_with_a_seed",
+                              {"--seed", "1", "--replay", "42-s"},
+                              2,
+                              "--replay names the seed and the commands: it cannot go with --seed"},
+                    UsageCase{"window_replay_bad_count", {"--replay", "42-0s"}, 2, "invalid reference '42-0s'"},
+                    UsageCase{"window_replay_no_seed", {"--replay", "-s"}, 2, "invalid reference '-s'"},
+                    UsageCase{"window_replay_before_roll",
+                              {"--replay", "42-s", "roll"},
+                              2,
+                              "--replay before 'roll' is an option of the window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, WindowOptions)
@@ -151,6 +161,11 @@ TEST(CommandLine, WindowOptions)
     EXPECT_TRUE(named.launch.OpenWindow());
     EXPECT_EQ(named.launch.Effects, "tonight.txt");
     EXPECT_FALSE(plain.launch.Effects);
+    EXPECT_FALSE(plain.launch.Replay);
+    const TResult replay = Invoke({"--replay", "42-2sD-1F0C33AA", "--effects", "tonight.txt"});
+    ASSERT_TRUE(replay.launch.OpenWindow()) << replay.launch.Problem.toStdString();
+    EXPECT_EQ(replay.launch.Replay, (TReference{42, "ssd", 0x1f0c33aau}));
+    EXPECT_FALSE(replay.launch.Seed);
 }
 
 struct HelpCase {

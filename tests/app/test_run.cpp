@@ -1,0 +1,558 @@
+// The window's run, offscreen: every sheet kept, stepped back and forth with
+// the keys and the pointer's buttons, rolled on after a step back, shown in
+// the history window, found in the right-click menu, opened from a
+// reference; and the tooltip of a line that its label cuts off.
+#include "Controls.h"
+#include "FrmMain.h"
+#include "History.h"
+#include "Platform.h"
+#include "effectlist.h"
+#include "session.h"
+#include "surge.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Templates that fill the Target line and keep the Effect line long enough
+// to wrap; an ampersand pair shows as one.
+const QByteArray ListBytes = "0001 %target% and %caster% trade places with the nearest %objects%.\r\n"
+                             "0002 Rock&&Roll: %caster% sings for one round.\r\n"
+                             "0003 A rain of %objects% falls on %target%.\r\n";
+
+constexpr std::uint32_t Seed = 42;
+
+// An effect list in a folder of its own, named to the window by its path.
+class TList {
+public:
+    TList()
+    {
+        QFile file(Dir.filePath("Surges.txt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(ListBytes) != ListBytes.size())
+            qFatal("cannot write the effect list");
+    }
+    std::string Path() const { return QFile::encodeName(Dir.filePath("Surges.txt")).toStdString(); }
+    static TEffectList Templates() { return ParseEffectList(ListBytes.toStdString()); }
+    static TFingerprint Print() { return ListFingerprint(ListBytes.toStdString()); }
+
+private:
+    QTemporaryDir Dir;
+};
+
+// Records the boxes the window would show.
+struct TBoxes {
+    TBoxes()
+    {
+        platform::SetErrorBoxHook([this](const QString&, const QString& text) { Shown << text; });
+    }
+    ~TBoxes() { platform::SetErrorBoxHook(nullptr); }
+    QStringList Shown;
+};
+
+// A window seeded with Seed whose clicks and roars are counted, not heard.
+struct TSeededWindow {
+    explicit TSeededWindow(const TList& list, const std::optional<TReference>& replay = std::nullopt,
+                           std::uint32_t seed = Seed)
+        : Window(
+              list.Path(),
+              [this, seed](TRollContext& dice) {
+                  dice.PlatformSeed = seed;
+                  dice.PlayClick = [this] { ++Clicks; };
+                  dice.PlayRoar = [this] { ++Roars; };
+              },
+              replay)
+    {
+    }
+    TSeededWindow(const TSeededWindow&) = delete;
+    TSeededWindow& operator=(const TSeededWindow&) = delete;
+
+    int Clicks = 0, Roars = 0;
+    TMain Window;
+};
+
+// The sheets a reference names, as roll --replay prints them.
+std::vector<SurgeSheet> Replayed(const std::string& commands, std::vector<TMaker>* makers = nullptr)
+{
+    std::vector<SurgeSheet> sheets;
+    TRollContext dice;
+    Replay(TReference{Seed, commands, std::nullopt}, dice, TList::Templates(),
+           [&](const SurgeSheet& sheet, const TMaker& maker) {
+               sheets.push_back(sheet);
+               if (makers)
+                   makers->push_back(maker);
+           });
+    return sheets;
+}
+
+// Types the commands' keys into the window: s for a surge, d for a Dweomer
+// check.
+void Type(TMain& window, const std::string& commands)
+{
+    for (const char c : commands)
+        QTest::keyClick(&window, c == 's' ? Qt::Key_S : Qt::Key_D);
+}
+
+void Back(TMain& window)
+{
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+}
+
+void Forward(TMain& window)
+{
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+}
+
+// A press and release of one of the pointer's buttons over `widget`.
+void PointerButton(QWidget* widget, Qt::MouseButton button)
+{
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// What the next roll of the window's dice would give: equal for dice that
+// stand alike.
+std::pair<std::uint32_t, SurgeSheet> NextRoll(const TMain& window)
+{
+    TRollContext dice = window.RollContext();
+    dice.PlayClick = nullptr;
+    dice.PlayRoar = nullptr;
+    SurgeSheet sheet;
+    RollSurge(dice, sheet, window.EffectList());
+    return {dice.PlatformSeed, sheet};
+}
+
+template <class T>
+T* Control(const TMain& window, const char* name)
+{
+    T* control = window.findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (!control)
+        qFatal("the window has no control named %s", name);
+    return control;
+}
+
+// The tooltip the window shows with the pointer resting at `at`, as plain
+// text; none when it shows none.
+std::optional<QString> TooltipAt(TMain& window, QPoint at)
+{
+    QToolTip::hideText(); // after a moment
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        qFatal("the tooltip stays on show");
+    QHelpEvent help(QEvent::ToolTip, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &help);
+    if (!QToolTip::isVisible())
+        return std::nullopt;
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return shown.toPlainText();
+}
+
+// Opens the right-click menu at the window's centre and hands it to `use`
+// while it is open; `use` closes it or picks a command.
+void WithMenu(TMain& window, const std::function<void(QMenu&)>& use)
+{
+    bool opened = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        opened = true;
+        use(*menu);
+    });
+    const QPoint at(300, 250);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &event);
+    QVERIFY2(opened, "no menu opened");
+}
+
+} // namespace
+
+class TestRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A session of Surge and Dweomer, stepped back to its start and forth to
+    // its end, shows the sheets of its reference, each exactly, and rolls
+    // nothing and sounds nothing on the way.
+    void stepsThroughTheSheetsOfItsReference()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        const std::string commands = "sdsddsd"; // the start-up surge first
+        Type(window, commands.substr(1));
+        const std::vector<SurgeSheet> expected = Replayed(commands);
+        QCOMPARE(window.Session().Size(), expected.size());
+        QCOMPARE(window.Sheet(), expected.back());
+        QCOMPARE(FormatReference(window.Session().Reference(expected.size() - 1)),
+                 "42-sds2dsd-" + FormatFingerprint(TList::Print()));
+
+        const int clicks = seeded.Clicks;
+        const auto next = NextRoll(window);
+        for (std::size_t i = expected.size() - 1; i-- > 0;) {
+            Back(window);
+            QCOMPARE(window.SheetShown(), std::optional(i));
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        Back(window); // nothing before the first
+        QCOMPARE(window.SheetShown(), std::optional<std::size_t>(0));
+        QCOMPARE(window.Sheet(), expected.front());
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            Forward(window);
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        Forward(window); // nothing after the last
+        QCOMPARE(window.Sheet(), expected.back());
+        QCOMPARE(seeded.Clicks, clicks);
+        QCOMPARE(seeded.Roars, 0);
+        QCOMPARE(NextRoll(window), next);
+        QCOMPARE(window.Session().Size(), expected.size());
+    }
+
+    // Past the latest sheets, which the window keeps as made, an older sheet
+    // is made again from the history, and comes back just as exactly.
+    void stepsBackBeyondTheLatestSheets()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        std::string commands = "s";
+        for (int i = 0; i < 150; ++i)
+            commands += i % 5 == 1 ? 's' : 'd';
+        Type(window, commands.substr(1));
+        const std::vector<SurgeSheet> expected = Replayed(commands);
+        const int clicks = seeded.Clicks;
+        for (std::size_t i = expected.size() - 1; i-- > expected.size() - 100;) {
+            Back(window);
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        for (const std::size_t i :
+             {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{129}}) {
+            window.ShowRunSheet(i);
+            QCOMPARE(window.Sheet(), expected[i]);
+        }
+        QCOMPARE(seeded.Clicks, clicks);
+    }
+
+    // The pointer's back and forward buttons step as the keys do, over the
+    // window, over a line and over the Surge button, which neither clicks nor
+    // rolls for them.
+    void pointerButtonsStepBackAndForth()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "sss");
+        const std::vector<SurgeSheet> expected = Replayed("ssss");
+        const int clicks = seeded.Clicks;
+        PointerButton(&window, Qt::BackButton);
+        QCOMPARE(window.Sheet(), expected[2]);
+        PointerButton(Control<QWidget>(window, "LblEffect"), Qt::BackButton);
+        QCOMPARE(window.Sheet(), expected[1]);
+        PointerButton(Control<QWidget>(window, "SpeedButton4"), Qt::BackButton);
+        QCOMPARE(window.Sheet(), expected[0]);
+        PointerButton(Control<QWidget>(window, "SpeedButton4"), Qt::ForwardButton);
+        QCOMPARE(window.Sheet(), expected[1]);
+        QCOMPARE(seeded.Clicks, clicks);
+        QCOMPARE(window.Session().Size(), expected.size());
+    }
+
+    // Surge or Dweomer after a step back runs the run's next command on the
+    // run's last sheet, not on the one on show, and adds its sheet at the
+    // end.  A partial Dweomer outcome keeps the last sheet's Special line, so
+    // the run holds some; the sheet on show then had another.
+    void rollingAfterAStepBackAddsAtTheEnd()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        std::string commands = "s";
+        int partlyFromAnotherSpecial = 0;
+        for (int i = 0; i < 60; ++i) {
+            const char command = i % 4 == 3 ? 's' : 'd';
+            Back(window);
+            Back(window);
+            const SurgeSheet onShow = window.Sheet();
+            const SurgeSheet last = window.Session().Last();
+            Type(window, std::string(1, command));
+            commands += command;
+            QCOMPARE(window.SheetShown(), std::optional(commands.size() - 1));
+            const TMaker made = window.Session().LastMaker();
+            if (made.Outcome == TDweomerOutcome::Partly && made.Command == TRunCommand::Dweomer) {
+                QCOMPARE(window.Sheet().Special, last.Special);
+                partlyFromAnotherSpecial += onShow.Special != last.Special;
+            }
+        }
+        QVERIFY2(partlyFromAnotherSpecial > 0, "the run holds no partial outcome after a sheet of another Special");
+        const std::vector<SurgeSheet> expected = Replayed(commands);
+        QCOMPARE(window.Session().Size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QCOMPARE(window.Session().Sheet(i, window.EffectList()), expected[i]);
+        QCOMPARE(window.Sheet(), expected.back());
+    }
+
+    // Copy, by the clip or Ctrl+C, copies the sheet on show.
+    void copyCopiesTheSheetOnShow()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "sd");
+        const std::vector<SurgeSheet> expected = Replayed("ssd");
+        Back(window);
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(CopyText(expected[1])));
+        Back(window);
+        QTest::mouseClick(Control<QWidget>(window, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(CopyText(expected[0])));
+    }
+
+    // Ctrl+H opens one history window, framed, over the run; it grows with
+    // the run, stands the seed at its top, and Enter shows its selected sheet
+    // in the main window.
+    void ctrlHOpensTheHistoryOfTheRun()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "ds");
+        QVERIFY(!window.HistoryWindow());
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        THistoryWindow* history = window.HistoryWindow();
+        QVERIFY(history);
+        QVERIFY(history->isVisible());
+        QCOMPARE(history->windowTitle(), QStringLiteral("Quillovar History"));
+        QVERIFY(!(history->windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(QAccessible::queryAccessibleInterface(history)->role(), QAccessible::Window);
+        QCOMPARE(history->Model().rowCount(), 3);
+        auto* top = history->findChild<QLabel*>();
+        QVERIFY(top);
+        QVERIFY2(top->text().startsWith(QStringLiteral("Seed 42")), qPrintable(top->text()));
+        QCOMPARE(top->textFormat(), Qt::PlainText);
+
+        Type(window, "d");
+        QCOMPARE(history->Model().rowCount(), 4);
+        const std::vector<SurgeSheet> expected = Replayed("sdsd");
+        QVERIFY(history->Model().data(history->Model().index(0), Qt::DisplayRole).toString().startsWith("Sheet 4:"));
+
+        QListView& view = history->View();
+        view.setCurrentIndex(history->Model().index(2)); // sheet 2
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(window.SheetShown(), std::optional<std::size_t>(1));
+        QCOMPARE(window.Sheet(), expected[1]);
+        Forward(window);
+        QCOMPARE(window.Sheet(), expected[2]);
+
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(window.HistoryWindow(), history);
+    }
+
+    // The right-click menu names every command with its key, and runs the
+    // one picked.
+    void rightClickMenuListsEveryCommandWithItsKey()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        QStringList listed;
+        bool backEnabled = true;
+        WithMenu(window, [&](QMenu& menu) {
+            for (const QAction* action : menu.actions())
+                listed << action->text().remove(u'&') + u' ' + action->shortcut().toString();
+            backEnabled = menu.actions().at(3)->isEnabled();
+            menu.close();
+        });
+        QCOMPARE(listed, QStringList({"Surge S", "Dweomer D", "Copy Ctrl+C", "Back Alt+Left", "Forward Alt+Right",
+                                      "History Ctrl+H", "Exit E"}));
+        QVERIFY2(!backEnabled, "Back is offered on the first sheet");
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+    }
+
+    void menuRunsThePickedCommand_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("shown"); // which sheet is on show after it
+        QTest::newRow("Surge") << "Surge" << 4 << 3;
+        QTest::newRow("Dweomer") << "Dweomer" << 4 << 3;
+        QTest::newRow("Back") << "Back" << 3 << 1;
+        QTest::newRow("Copy") << "Copy" << 3 << 2;
+    }
+
+    void menuRunsThePickedCommand()
+    {
+        QFETCH(QString, pick);
+        QFETCH(int, sheets);
+        QFETCH(int, shown);
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "ds");
+        QGuiApplication::clipboard()->setText("something else");
+        WithMenu(window, [&](QMenu& menu) {
+            for (QAction* action : menu.actions())
+                if (action->text().remove(u'&') == pick)
+                    menu.setActiveAction(action);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        });
+        QCOMPARE(window.Session().Size(), std::size_t(sheets));
+        QCOMPARE(window.SheetShown(), std::optional(std::size_t(shown)));
+        if (pick == "Copy")
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(CopyText(window.Sheet())));
+    }
+
+    // A line cut off by its label shows its whole text, as plain text, in a
+    // tooltip; a line that fits shows none.
+    void tooltips_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("whole");
+        const QByteArray three = "Weaken: caster can halve the surges power.\r\n"
+                                 "Delay: surge is delayed to next round.\r\n"
+                                 "Insight: caster knows surge effects (if not obvious).\r\n";
+        const QByteArray words = "A merchant's cart rolls out of thin air beside the caster, ";
+        QTest::newRow("a short Target") << "LblTarget" << QByteArray("Caster.") << false << "";
+        QTest::newRow("a Target past the box") << "LblTarget" << QByteArray(words + words + "and on.") << true
+                                               << QString::fromLatin1(words + words + "and on.");
+        QTest::newRow("a Target of two lines")
+            << "LblTarget" << QByteArray("See effect.\r\nAnd more.") << true << "See effect.\nAnd more.";
+        QTest::newRow("markup is shown as it stands")
+            << "LblDuration" << QByteArray("<b>bold</b> &&amp; " + words + words) << true
+            << QString::fromLatin1("<b>bold</b> &amp; " + words + words);
+        QTest::newRow("three twists fit") << "LblSpecial" << three << false << "";
+        QTest::newRow("four twists do not")
+            << "LblSpecial" << QByteArray(three + "Weaken: caster can halve the surges power.\r\n") << true
+            << QString::fromLatin1(three + "Weaken: caster can halve the surges power.").replace("\r\n", "\n");
+        QTest::newRow("an Effect of two lines") << "LblEffect" << QByteArray(words + words) << false << "";
+        QTest::newRow("an Effect that runs under the rule")
+            << "LblEffect" << QByteArray(words + words + words + words) << true
+            << QString::fromLatin1(words + words + words + words);
+        QTest::newRow("a word wider than the Effect box")
+            << "LblEffect" << QByteArray(80, 'W') << true << QString(80, u'W');
+    }
+
+    void tooltips()
+    {
+        QFETCH(QString, line);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, cut);
+        QFETCH(QString, whole);
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        SurgeSheet sheet;
+        std::string* field = line == "LblTarget"     ? &sheet.Target
+                             : line == "LblDuration" ? &sheet.Duration
+                             : line == "LblSpecial"  ? &sheet.Special
+                                                     : &sheet.Effect;
+        *field = text.toStdString();
+        window.SetSheet(sheet);
+        const QWidget* label = Control<QWidget>(window, qPrintable(line));
+        const std::optional<QString> tip = TooltipAt(window, label->geometry().topLeft() + QPoint(4, 4));
+        QCOMPARE(tip.has_value(), cut);
+        if (cut)
+            QCOMPARE(*tip, whole);
+        // Nowhere near a line there is none.
+        QVERIFY(!TooltipAt(window, QPoint(20, 200)));
+    }
+
+    // --replay: the window opens on the reference's last sheet, with every
+    // sheet of it in the run, silently; it rolls on from there.
+    void replayOpensOnTheLastSheet()
+    {
+        TList list;
+        TBoxes boxes;
+        const TReferenceParse reference = ParseReference("42-2sd3s");
+        QVERIFY(reference.Reference);
+        TSeededWindow seeded(list, reference.Reference, 7);
+        TMain& window = seeded.Window;
+        QVERIFY(boxes.Shown.isEmpty());
+        const std::vector<SurgeSheet> expected = Replayed("ssdsssd");
+        QCOMPARE(window.Session().Seed(), Seed);
+        QCOMPARE(window.Session().Size(), std::size_t{6});
+        QCOMPARE(window.Sheet(), expected[5]);
+        QCOMPARE(window.SheetShown(), std::optional<std::size_t>(5));
+        QCOMPARE(seeded.Clicks, 0);
+        Back(window);
+        QCOMPARE(window.Sheet(), expected[4]);
+        Type(window, "d");
+        QCOMPARE(window.Sheet(), expected[6]);
+        QCOMPARE(seeded.Clicks, 1); // the check's own click
+        QCOMPARE(FormatReference(window.Session().Reference(6)), "42-2sd3sd-" + FormatFingerprint(TList::Print()));
+    }
+
+    void replayWithItsOwnListsFingerprint()
+    {
+        TList list;
+        TBoxes boxes;
+        const TReferenceParse reference = ParseReference("42-sd-" + FormatFingerprint(TList::Print()));
+        TSeededWindow seeded(list, reference.Reference, 7);
+        QVERIFY(boxes.Shown.isEmpty());
+        QCOMPARE(seeded.Window.Sheet(), Replayed("sd").back());
+    }
+
+    // A reference made with another list is never shown: the box says why,
+    // and the window opens on the start texts, its run yet to begin.
+    void replayOfAnotherListIsRefused()
+    {
+        TList list;
+        TBoxes boxes;
+        const TReferenceParse reference = ParseReference("42-3s-0000abcd");
+        TSeededWindow seeded(list, reference.Reference, 7);
+        TMain& window = seeded.Window;
+        QCOMPARE(boxes.Shown.size(), 1);
+        QVERIFY2(boxes.Shown.first().startsWith("a different effect list is in use"), qPrintable(boxes.Shown.first()));
+        QVERIFY2(boxes.Shown.first().contains("0000abcd"), qPrintable(boxes.Shown.first()));
+        QCOMPARE(window.Sheet(), SurgeSheet{});
+        QCOMPARE(window.Session().Size(), std::size_t{0});
+        QCOMPARE(window.SheetShown(), std::nullopt);
+        Type(window, "s");
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+        QCOMPARE(window.Session().Seed(), 7u);
+    }
+
+    // Without a list the run begins all the same, on no list, and its first
+    // command is the first one typed.
+    void aRunWithoutAList()
+    {
+        TBoxes boxes;
+        TMain window(std::nullopt, [](TRollContext& dice) { dice.PlatformSeed = Seed; });
+        QCOMPARE(boxes.Shown.size(), 1);
+        QCOMPARE(window.Session().Size(), std::size_t{0});
+        Back(window);
+        Forward(window);
+        QCOMPARE(window.Sheet(), SurgeSheet{});
+        QTest::keyClick(&window, Qt::Key_D);
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+        QCOMPARE(window.Session().List(), NoListFingerprint());
+        TRollContext dice;
+        SurgeSheet expected;
+        Replay(window.Session().Reference(0), dice, {},
+               [&](const SurgeSheet& sheet, const TMaker&) { expected = sheet; });
+        QCOMPARE(window.Sheet(), expected);
+    }
+};
+
+QTEST_MAIN(TestRun)
+#include "test_run.moc"
