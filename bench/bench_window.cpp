@@ -44,9 +44,9 @@ struct TSetting {
         if (!file.open(QIODevice::WriteOnly))
             std::abort();
         int number = 1;
-        for (const std::string& line : SampleEffectList())
-            file.write(QByteArray::number(number++).rightJustified(4, '0') + ' ' + QByteArray::fromStdString(line) +
-                       "\r\n");
+        for (const std::string_view line : SampleEffectList())
+            file.write(QByteArray::number(number++).rightJustified(4, '0') + ' ' +
+                       QByteArray(line.data(), static_cast<qsizetype>(line.size())) + "\r\n");
     }
     std::string List() const { return QFile::encodeName(Dir.filePath("Surges.txt")).toStdString(); }
 

@@ -7,29 +7,41 @@
 #include "Options.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "textencoding.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
 #include <variant>
 
 namespace {
 
 struct TCheckOptions {
-    std::optional<std::string> File; // bytes; none: the list looked for
+    std::optional<std::string> File; // bytes; none: the list looked for; "-": standard input
 };
+
+constexpr const char* StandardInputName = "(standard input)";
 
 QString Description()
 {
     return QStringLiteral(
                "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
                "its author may not expect. A finding that repeats on more than 10 lines is reported on the first 10,\n"
-               "then counted. Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
-               "Without FILE it checks the list that the window would use, and first says which one.\n\n") +
+               "then counted. The last line counts the templates and says how the list is read: as UTF-8 when it\n"
+               "begins with a UTF-8 byte order mark, or is all valid UTF-8 with at least one character past ASCII;\n"
+               "otherwise byte for byte, as Windows-1252.\n"
+               "Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
+               "With FILE - it checks standard input. Without FILE it checks the list that the window would use,\n"
+               "and first says which one.\n\n") +
            ListOrder("FILE");
 }
 
 std::variant<TCheckOptions, int> Parse(const TCommandArgs& args, TOutput& out, TOutput& err)
 {
     TCommandParser parser(args, Description());
-    parser.AddPositional(QStringLiteral("FILE"), QStringLiteral("The effect list (default: looked for as below)."),
+    parser.AddPositional(QStringLiteral("FILE"),
+                         QStringLiteral("The effect list, - for standard input (default: looked for as below)."),
                          QStringLiteral("[FILE]"));
     if (const auto done = parser.Parse(out, err))
         return *done;
@@ -51,26 +63,83 @@ void WriteFinding(TOutput& out, const std::string& path, const TListFinding& fin
         out << ": " << finding.Text << "\n";
 }
 
+// Standard input cannot be read twice: it is copied to a temporary file,
+// which goes when it is closed.
+struct TCloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TSpool = std::unique_ptr<std::FILE, TCloseFile>;
+
+TSpool SpoolStandardInput()
+{
+    TSpool spool(std::tmpfile());
+    if (!spool)
+        throw EInOutError(errno);
+    const int fd = ::fileno(spool.get());
+    ReadEffectListStream(STDIN_FILENO, [fd](std::string_view chunk) {
+        while (!chunk.empty()) {
+            const ssize_t put = ::write(fd, chunk.data(), chunk.size());
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                throw EInOutError(put < 0 ? errno : EIO);
+            chunk.remove_prefix(static_cast<std::size_t>(put));
+        }
+        return true;
+    });
+    return spool;
+}
+
 int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
 {
-    const TListChoice chosen = ChooseList(options.File);
+    const bool fromInput = options.File == "-";
+    const TListChoice chosen =
+        fromInput ? TListChoice{StandardInputName, TListSource::Option, 0} : ChooseList(options.File);
     const std::string& path = chosen.Path;
     if (chosen.Source != TListSource::Option && chosen.Source != TListSource::None) {
         out << "Checking " << path << " (" << DescribeSource(chosen.Source) << ")\n";
         out.Flush();
     }
 
+    // Read with the loader's own rules, so that the errors are the ones the
+    // window would show.  A first pass tells how the loader reads the list,
+    // which the whole file decides; it mostly ends within the first lines.
+    TSpool spool;
+    const auto read = [&](const std::function<bool(std::string_view)>& take) {
+        if (!spool) {
+            ReadEffectListFile(path, take);
+            return;
+        }
+        if (::lseek(::fileno(spool.get()), 0, SEEK_SET) != 0)
+            throw EInOutError(errno);
+        ReadEffectListStream(::fileno(spool.get()), take);
+    };
+    TListEncodingSniffer sniffer;
+    try {
+        if (fromInput)
+            spool = SpoolStandardInput();
+        read([&](std::string_view chunk) { return sniffer.Feed(chunk); });
+    } catch (const EInOutError& e) {
+        out.Flush();
+        ReportLoadError(err, path, e);
+        if (chosen.Source == TListSource::None)
+            err << Utf8(Program) << ": no effect list found; see '" << Utf8(Program)
+                << " check --help' for where it is looked for\n";
+        return exitstatus::ListUnreadable;
+    }
+
     bool found = false;
     bool pending = false; // findings not yet written out
-    TListCheck check([&](const TListFinding& finding) {
-        found = pending = true;
-        WriteFinding(out, path, finding);
-    });
-    // Read with the loader's own rules, so that the errors are the ones the
-    // window would show.  The loader stops at a Ctrl-Z; past it the check
-    // only looks for text, and what the loader never reads cannot fail it.
+    TListCheck check(
+        [&](const TListFinding& finding) {
+            found = pending = true;
+            WriteFinding(out, path, finding);
+        },
+        sniffer.Encoding());
+    // The loader stops at a Ctrl-Z; past it the check only looks for text,
+    // and what the loader never reads cannot fail it.
     try {
-        ReadEffectListFile(path, [&](std::string_view chunk) {
+        read([&](std::string_view chunk) {
             const bool more = check.Feed(chunk);
             if (pending) // each finding goes out with the chunk that shows it
                 out.Flush();
@@ -81,15 +150,12 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         if (!check.SawCtrlZ()) {
             out.Flush();
             ReportLoadError(err, path, e);
-            if (chosen.Source == TListSource::None)
-                err << Utf8(Program) << ": no effect list found; see '" << Utf8(Program)
-                    << " check --help' for where it is looked for\n";
             return exitstatus::ListUnreadable;
         }
     }
     check.Finish();
     out << check.Templates() << (check.Templates() == 1 ? " template, " : " templates, ") << check.SeeEffect()
-        << " of them set the Target line to \"See effect.\"\n";
+        << " of them set the Target line to \"See effect.\"; read as " << ListEncodingName(check.Encoding()) << "\n";
     return found ? exitstatus::Findings : exitstatus::Done;
 }
 

@@ -26,6 +26,7 @@
 #include "sheet.h"
 #include "words.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -162,7 +163,7 @@ std::size_t LineEnds(std::string_view file)
 TEffectList ReadInChunks(std::string_view file, std::string_view sizes)
 {
     TEffectList list;
-    TEffectListReader reader(list);
+    TEffectListReader reader(list, nullptr, ListEncodingOf(file));
     const std::size_t endAt = file.find(CtrlZ);
     std::size_t at = 0, turn = 0, sinceProgress = 0;
     bool more = true;
@@ -218,7 +219,7 @@ void CheckExpansion(const TEffectList& list, std::string_view diceBytes)
 
     Check(!bytes.Asked.empty() && bytes.Asked[0].roll && bytes.Asked[0].n == static_cast<std::int32_t>(list.size()),
           "the template is not picked by Roll(list size)");
-    const std::string& t = list[static_cast<std::size_t>(bytes.Asked[0].value)];
+    const std::string t(list[static_cast<std::size_t>(bytes.Asked[0].value)]);
     const std::string lowerT = Lowered(t), lowerResult = Lowered(result);
 
     const bool named = Contains(t, "%target%") || Contains(t, "%caster%");
@@ -277,11 +278,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TEffectList whole = ParseEffectList(file);
     Check(ReadInChunks(file, sizes) == whole, "chunked reading differs from reading the whole file");
-    Check(whole == SplitLines(file), "the templates are not the lines of the file");
+    // Read as UTF-8, each character is its Windows-1252 byte before the lines
+    // are split, and the byte order mark is no character.
+    std::string converted;
+    std::string_view lines = file;
+    if (ListEncodingOf(file) == TListEncoding::Utf8) {
+        converted = Utf8ToWindows1252(file.starts_with(Utf8ByteOrderMark) ? file.substr(3) : file);
+        lines = converted;
+    }
+    Check(std::ranges::equal(whole, SplitLines(lines)), "the templates are not the lines of the file");
 
-    const std::size_t ends = LineEnds(file);
+    const std::size_t ends = LineEnds(lines);
     Check(whole.size() == ends || whole.size() == ends + 1, "more templates than line ends + 1, or fewer than ends");
-    for (const std::string& t : whole) {
+    for (const std::string_view t : whole) {
         Check(t.size() <= TEffectListReader::Kept, "a template longer than 255 bytes");
         Check(t.find_first_of(std::string_view("\r\n\x1a", 3)) == std::string::npos,
               "a template holds CR, LF or Ctrl-Z");

@@ -1,51 +1,138 @@
 #include "effectlist.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr char CR = 13, LF = 10, CtrlZ = 26;
+
+} // namespace
+
+namespace {
+
+bool EndsALine(char c)
+{
+    return static_cast<unsigned char>(c) <= 26 && (c == CR || c == LF || c == CtrlZ);
+}
+
+} // namespace
+
 bool TEffectListReader::Feed(std::string_view bytes)
 {
-    constexpr char CR = 13, LF = 10, CtrlZ = 26;
-    using TEnd = TEffectLineObserver::TEnd;
-    for (const char c : bytes) {
+    const bool utf8 = Encoding == TListEncoding::Utf8;
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
         if (Ended)
             return false;
-        if (AfterCR) {
-            AfterCR = false;
-            TellEnd(c == LF ? TEnd::CRLF : TEnd::CR);
-            if (c == LF)
+        // A run of characters that end no line, taken whole: what takes the
+        // time in a long list.  In UTF-8 it is a run of ASCII, between
+        // sequences.
+        if (!AfterCR && (!utf8 || Decoder.Idle())) {
+            std::size_t j = i;
+            while (j + 8 <= n && PlainEight(bytes.data() + j, utf8))
+                j += 8;
+            if (utf8)
+                while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80 && !EndsALine(bytes[j]))
+                    ++j;
+            else
+                while (j < n && !EndsALine(bytes[j]))
+                    ++j;
+            if (j > i) {
+                TakeRun(bytes.substr(i, j - i));
+                i = j;
                 continue;
-        }
-        switch (c) {
-        case CtrlZ:
-            if (InLine) {
-                EndLine();
-                TellEnd(TEnd::None);
             }
-            Ended = true;
-            return false;
-        case CR:
-            EndLine();
-            AfterCR = true;
-            break;
-        case LF: // a lone LF ends a line as well: most files here are written so
-            EndLine();
-            TellEnd(TEnd::LF);
-            break;
-        default:
-            InLine = true;
-            if (Length >= Skipped && Length < Skipped + Kept)
-                Line += c;
-            ++Length;
         }
+        if (utf8)
+            Decoder.Feed(static_cast<unsigned char>(bytes[i]), [this](char32_t u) { TakeCharacter(u); });
+        else
+            Take(bytes[i]);
+        ++i;
     }
     return !Ended;
 }
 
+void TEffectListReader::TakeRun(std::string_view run)
+{
+    AtStart = false;
+    InLine = true;
+    const std::size_t from = Length, to = Length + run.size();
+    if (from < Skipped && Observer)
+        Head.append(run.substr(0, std::min(to, Skipped) - from));
+    const std::size_t keepFrom = std::max(from, Skipped), keepTo = std::min(to, Skipped + Kept);
+    if (keepFrom < keepTo)
+        Line.append(run.substr(keepFrom - from, keepTo - keepFrom));
+    Length = to;
+}
+
+void TEffectListReader::TakeCharacter(char32_t c)
+{
+    if (Ended)
+        return;
+    if (AtStart) {
+        AtStart = false;
+        if (c == 0xFEFF) // the byte order mark is no character of line 1
+            return;
+    }
+    if (const auto b = ToWindows1252(c)) {
+        Take(*b);
+        return;
+    }
+    if (Observer && Length >= Skipped && Length < Skipped + Kept)
+        Observer->Lacking(c);
+    Take('?');
+}
+
+bool TEffectListReader::Take(char c)
+{
+    using TEnd = TEffectLineObserver::TEnd;
+    if (Ended)
+        return false;
+    if (AfterCR) {
+        AfterCR = false;
+        TellEnd(c == LF ? TEnd::CRLF : TEnd::CR);
+        if (c == LF)
+            return true;
+    }
+    switch (c) {
+    case CtrlZ:
+        if (InLine) {
+            EndLine();
+            TellEnd(TEnd::None);
+        }
+        Ended = true;
+        return false;
+    case CR:
+        EndLine();
+        AfterCR = true;
+        break;
+    case LF: // a lone LF ends a line as well: most files here are written so
+        EndLine();
+        TellEnd(TEnd::LF);
+        break;
+    default:
+        InLine = true;
+        if (Length >= Skipped) {
+            if (Length < Skipped + Kept)
+                Line += c;
+        } else if (Observer) {
+            Head += c;
+        }
+        ++Length;
+    }
+    return true;
+}
+
 void TEffectListReader::Finish()
 {
+    if (Encoding == TListEncoding::Utf8)
+        Decoder.Finish([this](char32_t u) { TakeCharacter(u); });
     if (AfterCR) {
         AfterCR = false;
         TellEnd(TEffectLineObserver::TEnd::CR);
@@ -60,9 +147,10 @@ void TEffectListReader::Finish()
 void TEffectListReader::EndLine()
 {
     if (Observer)
-        Observer->LineRead(Line, Length);
-    List.push_back(std::move(Line));
+        Observer->LineRead(Line, Head, Length);
+    List.push_back(Line);
     Line.clear();
+    Head.clear();
     Length = 0;
     InLine = false;
 }
@@ -70,7 +158,7 @@ void TEffectListReader::EndLine()
 TEffectList ParseEffectList(std::string_view bytes)
 {
     TEffectList list;
-    TEffectListReader reader(list);
+    TEffectListReader reader(list, nullptr, ListEncodingOf(bytes));
     reader.Feed(bytes);
     reader.Finish();
     return list;
@@ -141,18 +229,15 @@ EInOutError::EInOutError(int errorCode) : EInOutError(errorCode, IoErrorMessage(
 
 namespace {
 
-// Opens the file (then calls `opened`) and reads it through `take`, chunk by
-// chunk, until it is read or `take` says it has seen enough.  Throws
-// EInOutError, worded for the user.
-template <class Opened, class Take>
-void ReadChunks(const std::string& path, Opened opened, Take take)
+// Reads the open file from where it stands, chunk by chunk, until it ends or
+// `take` says it has seen enough.  Throws EInOutError, worded for the user.
+template <class Take>
+void ReadOn(int fd, Take take)
 {
-    TFile file(path);
-    opened();
-    char buffer[16384];
+    char buffer[65536];
     std::size_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(file.Fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -168,38 +253,104 @@ void ReadChunks(const std::string& path, Opened opened, Take take)
     }
 }
 
+// The size of a file that can be read again from its start; none for a
+// pipe or a device.
+std::optional<std::size_t> SeekableSize(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::lseek(fd, 0, SEEK_CUR) != 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(info.st_size);
+}
+
+void Rewind(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        Fail(errno);
+}
+
+// Reads the list from the open file.  The first pass reads it as UTF-8,
+// which reads plain ASCII as Windows-1252 would; once the bytes show that
+// the list is Windows-1252, the file is read again from its start.  The
+// pass that loads the list also takes its fingerprint, so that the two name
+// the same bytes.  A pipe cannot be read again: it is read whole first.
+void LoadOpenList(int fd, TEffectList& list, TFingerprint* fingerprint)
+{
+    const std::optional<std::size_t> size = SeekableSize(fd);
+    if (!size) {
+        std::string bytes;
+        ReadOn(fd, [&](std::string_view chunk) {
+            bytes += chunk;
+            return chunk.find(CtrlZ) == std::string_view::npos;
+        });
+        TEffectListReader reader(list, nullptr, ListEncodingOf(bytes));
+        reader.Feed(bytes);
+        reader.Finish();
+        if (fingerprint)
+            *fingerprint = ListFingerprint(bytes);
+        return;
+    }
+    TListEncoding encoding = TListEncoding::Utf8;
+    // A file rewritten while it is read may ask for another pass each time;
+    // the third pass stands whatever it finds.
+    for (int pass = 1;; ++pass) {
+        // The templates take no more than the file: their text is reserved
+        // once, so that it never stands twice in memory while it grows.
+        list.reserve_text(std::min(*size, MaxEffectListBytes));
+        TEffectListReader reader(list, nullptr, encoding);
+        TListFingerprint print;
+        TListEncodingSniffer sniffer;
+        bool again = false;
+        const auto wrong = [&] { return pass < 3 && !sniffer.Ascii() && sniffer.Encoding() != encoding; };
+        ReadOn(fd, [&](std::string_view chunk) {
+            if (fingerprint) {
+                print.Add(chunk);
+                *fingerprint = print.Value();
+            }
+            if (!sniffer.Feed(chunk) && wrong())
+                return !(again = true);
+            return reader.Feed(chunk);
+        });
+        if (!again) {
+            reader.Finish();
+            again = wrong();
+        }
+        if (!again)
+            return;
+        encoding = sniffer.Encoding();
+        Rewind(fd);
+        list.clear();
+        if (fingerprint)
+            *fingerprint = TListFingerprint().Value();
+    }
+}
+
 } // namespace
 
 void LoadSurgeList(TEffectList& list, const std::string& path)
 {
     // The list is emptied once the file is open; a read error then keeps
     // the templates read before it.
-    TEffectListReader reader(list);
-    ReadChunks(
-        path, [&] { list.clear(); }, [&](std::string_view chunk) { return reader.Feed(chunk); });
-    reader.Finish();
+    TFile file(path);
+    list.clear();
+    LoadOpenList(file.Fd, list, nullptr);
 }
 
 void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint)
 {
-    TEffectListReader reader(list);
-    TListFingerprint print;
-    ReadChunks(
-        path,
-        [&] {
-            list.clear();
-            fingerprint = print.Value();
-        },
-        [&](std::string_view chunk) {
-            print.Add(chunk);
-            fingerprint = print.Value();
-            return reader.Feed(chunk);
-        });
-    reader.Finish();
+    TFile file(path);
+    list.clear();
+    fingerprint = TListFingerprint().Value();
+    LoadOpenList(file.Fd, list, &fingerprint);
 }
 
 void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take)
 {
-    ReadChunks(
-        path, [] {}, take);
+    TFile file(path);
+    ReadOn(file.Fd, take);
+}
+
+void ReadEffectListStream(int fd, const std::function<bool(std::string_view)>& take)
+{
+    ReadOn(fd, take);
 }

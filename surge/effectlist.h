@@ -3,6 +3,7 @@
 
 #include "reference.h"
 #include "sheet.h"
+#include "textencoding.h"
 
 #include <cstddef>
 #include <functional>
@@ -26,9 +27,14 @@ class TEffectLineObserver {
 public:
     enum class TEnd { None, CR, LF, CRLF }; // None: the file (or a Ctrl-Z) ended the line
     virtual ~TEffectLineObserver() = default;
-    // A line has ended: its template, and its length in characters without
-    // the line end.
-    virtual void LineRead(const std::string& templ, std::size_t length) = 0;
+    // A line has ended: its template, its first characters (the ones
+    // skipped, at most five), and its length in characters without the line
+    // end.
+    virtual void LineRead(const std::string& templ, std::string_view skipped, std::size_t length) = 0;
+    // A character of the template that Windows-1252 lacks, and that the
+    // template holds as "?" (U+FFFD for bytes that are no UTF-8); told
+    // before the line is.
+    virtual void Lacking(char32_t) {}
     // How that line ended, told before the next line is read.  A CR's is
     // known only with the byte after it.
     virtual void LineEnded(TEnd end) = 0;
@@ -36,14 +42,17 @@ public:
 
 // Splits file bytes into templates as they arrive.  A line ends at CR, LF
 // or CR LF; the first Ctrl-Z ends the file; characters 1 to 5 of a line are
-// skipped and 6 to 260 kept.
+// skipped and 6 to 260 kept.  A list read as UTF-8 has each character made
+// its Windows-1252 byte first (or "?"), and a byte order mark at its start
+// dropped; a list read as Windows-1252 is taken byte for byte.
 class TEffectListReader {
 public:
     static constexpr std::size_t Skipped = 5;
     static constexpr std::size_t Kept = 255;
 
-    explicit TEffectListReader(TEffectList& list, TEffectLineObserver* observer = nullptr)
-        : List(list), Observer(observer)
+    explicit TEffectListReader(TEffectList& list, TEffectLineObserver* observer = nullptr,
+                               TListEncoding encoding = TListEncoding::Windows1252)
+        : List(list), Observer(observer), Encoding(encoding)
     {
     }
 
@@ -53,6 +62,9 @@ public:
     void Finish();
 
 private:
+    bool Take(char c);                  // one Windows-1252 character; false at the Ctrl-Z
+    void TakeRun(std::string_view run); // characters that end no line
+    void TakeCharacter(char32_t c);
     void EndLine();
     void TellEnd(TEffectLineObserver::TEnd end)
     {
@@ -62,18 +74,24 @@ private:
 
     TEffectList& List;
     TEffectLineObserver* Observer;
+    TListEncoding Encoding;
+    TUtf8Decoder Decoder;
+    bool AtStart = true; // no character read yet, so a byte order mark is dropped
     std::string Line;
+    std::string Head;       // the characters skipped, for the observer
     std::size_t Length = 0; // characters of the current line so far
     bool InLine = false;    // a line has begun
     bool AfterCR = false;   // an LF now belongs to the line end
     bool Ended = false;     // Ctrl-Z seen
 };
 
-// Templates from file bytes (for tests and tools).
+// Templates from file bytes (for tests and tools), read as the loader reads
+// them.
 TEffectList ParseEffectList(std::string_view bytes);
 
 // Replaces the list with the templates of the file (by default "Surges.txt"
-// in the working directory).  Throws EInOutError when the file cannot be
+// in the working directory), read as UTF-8 or as Windows-1252 as
+// TListEncodingSniffer tells.  Throws EInOutError when the file cannot be
 // opened (the list is left as it was) or read (the list keeps what was read).
 void LoadSurgeList(TEffectList& list, const std::string& path = "Surges.txt");
 // The same, and the fingerprint of the bytes read, taken in the same pass so
@@ -84,6 +102,9 @@ void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fin
 // Reads the file as LoadSurgeList does, handing `take` one chunk after the
 // other until the file ends or `take` returns false; the same errors.
 void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take);
+// The same on a descriptor open already (standard input), from where it
+// stands; the same limit and errors.
+void ReadEffectListStream(int fd, const std::function<bool(std::string_view)>& take);
 
 // Files larger than this are refused, so that a device that never ends
 // cannot hold the program.

@@ -9,13 +9,43 @@
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
 // How many different findings are folded at most; past them a finding is
 // reported on every line, so that the memory stays bounded.
 constexpr std::size_t MaxAlike = 1000;
 // The reader's templates are dropped after this many bytes.
 constexpr std::size_t Slice = 16384;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether the skipped characters hold nothing but a number and blanks, so
+// that no text is lost with them.
+bool OnlyNumbered(std::string_view skipped)
+{
+    std::size_t i = 0;
+    while (i < skipped.size() && IsBlank(skipped[i]))
+        ++i;
+    while (i < skipped.size() && skipped[i] >= '0' && skipped[i] <= '9')
+        ++i;
+    while (i < skipped.size() && IsBlank(skipped[i]))
+        ++i;
+    return i == skipped.size();
+}
+
+// Whether the template holds an "&" that is not one of a pair "&&": the
+// window hides it and underlines the character after it.
+bool HasSingleAmpersand(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == '&') {
+            if (i + 1 == t.size() || t[i + 1] != '&')
+                return true;
+            ++i;
+        }
+    return false;
+}
 
 bool IsWordChar(char c)
 {
@@ -60,16 +90,13 @@ const char* EndName(TEffectLineObserver::TEnd end)
 
 } // namespace
 
-TListCheck::TListCheck(TReport report) : Report(std::move(report)), Reader(Scratch, this) {}
+TListCheck::TListCheck(TReport report, TListEncoding encoding)
+    : Report(std::move(report)), ListEncoding(encoding), Reader(Scratch, this, encoding)
+{
+}
 
 bool TListCheck::Feed(std::string_view bytes)
 {
-    if (Start.size() < ByteOrderMark.size()) {
-        Start += bytes.substr(0, ByteOrderMark.size() - Start.size());
-        if (Start == ByteOrderMark) // its bytes cannot end line 1, which is still open
-            Add(1, "the file starts with a UTF-8 byte order mark: its 3 bytes are 3 of the 5 characters "
-                   "skipped on this line");
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (ReaderDone) {
@@ -107,6 +134,8 @@ void TListCheck::Finish()
     if (!ReaderDone)
         Reader.Finish();
     Scratch.clear();
+    if (TemplateCount == 0)
+        Add(1, "the list holds no template: every effect will be a built-in one");
 
     std::vector<std::pair<const std::string*, const TAlike*>> folded;
     for (const auto& [text, alike] : Alike)
@@ -138,14 +167,29 @@ void TListCheck::Add(std::size_t line, std::string text)
     alike.LastLine = line;
 }
 
-void TListCheck::LineRead(const std::string& t, std::size_t length)
+void TListCheck::Lacking(char32_t c)
+{
+    constexpr std::size_t Named = 8; // the characters a finding names at most
+    if (LineLacking.size() < Named && std::find(LineLacking.begin(), LineLacking.end(), c) == LineLacking.end())
+        LineLacking.push_back(c);
+}
+
+void TListCheck::LineRead(const std::string& t, std::string_view skipped, std::size_t length)
 {
     const std::size_t lineNo = ++Lines;
     ++TemplateCount;
+    if (!OnlyNumbered(skipped))
+        Add(lineNo, "text in characters 1 to 5, which are skipped: begin each line with its number and blanks, "
+                    "5 characters in all, as \"0001 \"");
     if (length > TEffectListReader::Skipped + TEffectListReader::Kept)
         Add(lineNo, "line of " + std::to_string(length) + " characters is cut at 260");
     else if (length <= TEffectListReader::Skipped)
         Add(lineNo, "line of " + std::to_string(length) + " characters gives an empty template");
+    if (!t.empty() && IsBlank(t.front()))
+        Add(lineNo, "the template begins with a blank: its number and blanks take more than 5 characters");
+    if (HasSingleAmpersand(t))
+        Add(lineNo, "a single & is hidden in the window and underlines the character after it; "
+                    "&& shows one &");
 
     std::vector<std::string_view> seen;
     for (std::string_view word : PercentWords(t)) {
@@ -177,6 +221,23 @@ void TListCheck::LineRead(const std::string& t, std::size_t length)
         Add(lineNo, std::string(kinds == 1 ? "control character " : "control characters ") + controls +
                         " in the template, kept as they are");
 
+    std::string names;
+    std::size_t named = 0;
+    bool broken = false;
+    for (const char32_t c : LineLacking) {
+        if (c == TUtf8Decoder::Replacement) {
+            broken = true;
+            continue;
+        }
+        names += (named++ ? ", " : "") + CodePointName(c);
+    }
+    LineLacking.clear();
+    if (named > 0)
+        Add(lineNo, names + (named == 1 ? " is not in Windows-1252 and shows" : " are not in Windows-1252 and show") +
+                        " as \"?\"");
+    if (broken)
+        Add(lineNo, "bytes that are no UTF-8 show as \"?\"");
+
     if (SetsSeeEffect(ScanPlaceholders(t)))
         ++SeeEffectCount;
 }
@@ -198,7 +259,8 @@ void TListCheck::LineEnded(TEnd end)
 TListReport CheckEffectList(std::string_view bytes)
 {
     TListReport report;
-    TListCheck check([&](const TListFinding& finding) { report.Findings.push_back(finding); });
+    report.Encoding = ListEncodingOf(bytes);
+    TListCheck check([&](const TListFinding& finding) { report.Findings.push_back(finding); }, report.Encoding);
     check.Feed(bytes);
     check.Finish();
     report.Templates = check.Templates();

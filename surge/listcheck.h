@@ -1,7 +1,9 @@
 // Checks an effect list for what the loader will do that its author may not
-// expect: cut lines, empty templates, placeholders in other letter cases,
-// unknown %words%, control characters, a byte order mark, text after a
-// Ctrl-Z, mixed line ends.
+// expect: text in the five characters skipped, cut lines, empty templates,
+// templates that begin with a blank, placeholders in other letter cases,
+// unknown %words%, a single "&", control characters, characters that
+// Windows-1252 lacks, text after a Ctrl-Z, mixed line ends, no template at
+// all.
 #pragma once
 
 #include "effectlist.h"
@@ -33,7 +35,8 @@ public:
     // Findings on one line past this many are folded into one at the end.
     static constexpr std::size_t ShownAlike = 10;
 
-    explicit TListCheck(TReport report);
+    // `encoding`: how the loader reads this list (TListEncodingSniffer).
+    explicit TListCheck(TReport report, TListEncoding encoding = TListEncoding::Windows1252);
 
     // Takes the next bytes of the file; false once nothing after them can
     // change the report.
@@ -45,9 +48,11 @@ public:
     bool SawCtrlZ() const { return ReaderDone; }
     std::size_t Templates() const { return TemplateCount; }
     std::size_t SeeEffect() const { return SeeEffectCount; } // templates that set the Target line to "See effect."
+    TListEncoding Encoding() const { return ListEncoding; }
 
 private:
-    void LineRead(const std::string& templ, std::size_t length) override;
+    void LineRead(const std::string& templ, std::string_view skipped, std::size_t length) override;
+    void Lacking(char32_t c) override;
     void LineEnded(TEnd end) override;
     void Add(std::size_t line, std::string text);
     void EndOfText(std::string_view rest);
@@ -60,7 +65,9 @@ private:
     };
 
     TReport Report;
-    TEffectList Scratch; // the reader's templates, dropped after each chunk
+    TListEncoding ListEncoding;
+    std::vector<char32_t> LineLacking; // of the line being read, each once, at most a few
+    TEffectList Scratch;               // the reader's templates, dropped after each chunk
     TEffectListReader Reader;
     std::unordered_map<std::string, TAlike> Alike; // bounded: see Add
     std::size_t TemplateCount = 0, SeeEffectCount = 0;
@@ -68,7 +75,6 @@ private:
     TEnd FirstEnd = TEnd::None;
     std::size_t NoneEndLine = 0; // the last line that no line end ended
     bool MixedReported = false;
-    std::string Start;         // the first bytes, for the byte order mark
     bool ReaderDone = false;   // the reader saw the Ctrl-Z
     bool TextAfterEnd = false; // something other than line ends follows it
     std::size_t CtrlZLine = 0;
@@ -80,6 +86,8 @@ struct TListReport {
     std::vector<TListFinding> Findings;
     std::size_t Templates = 0;
     std::size_t SeeEffect = 0;
+    TListEncoding Encoding = TListEncoding::Windows1252;
 };
 
+// Read as the loader reads the bytes.
 TListReport CheckEffectList(std::string_view bytes);

@@ -2,6 +2,8 @@
 // is an access-key mark for the window, so "&&" stands for one ampersand.
 #pragma once
 
+#include "templatelist.h"
+
 #include <string>
 #include <vector>
 
@@ -13,9 +15,6 @@ struct SurgeSheet {
 
     friend bool operator==(const SurgeSheet&, const SurgeSheet&) = default;
 };
-
-// The effect list: its templates, in file order.
-using TEffectList = std::vector<std::string>;
 
 // The text that Copy puts on the clipboard: each line behind its label and
 // followed by CR LF, the lines exactly as the sheet holds them.

@@ -2,60 +2,14 @@
 
 #include "effectlist.h"
 #include "placeholders.h"
+#include "textencoding.h"
 
 #include <algorithm>
-#include <array>
 #include <deque>
 
 namespace {
 
 // ---- Characters --------------------------------------------------------------
-
-// Windows-1252's bytes 0x80 to 0x9F; 0 where the code page has none.
-constexpr std::array<char32_t, 32> High1252 = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether the bytes are UTF-8; `multibyte` tells whether they hold any
-// character past ASCII.
-bool IsUtf8(std::string_view s, bool& multibyte)
-{
-    multibyte = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        char32_t low; // the least value of that length, against overlong forms
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF)
-            length = 2, low = 0x80, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3, low = 0x800, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4, low = 0x10000, cp = c & 0x07;
-        else
-            return false;
-        if (s.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        multibyte = true;
-        i += length;
-    }
-    return true;
-}
 
 // The character at `i` of valid UTF-8; `i` moves past it.
 char32_t NextChar(std::string_view s, std::size_t& i)
@@ -89,31 +43,25 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// The table as UTF-8, whichever way it was written: UTF-8 when it begins
-// with the byte order mark, or is UTF-8 and holds a character past ASCII;
-// otherwise Windows-1252, whose five unused bytes become the C1 controls.
+// The table as UTF-8, whichever way it was written, read by the same rule
+// as an effect list.  Broken sequences become U+FFFD, so that what follows
+// reads valid UTF-8 only.
 std::string DecodeTable(std::string_view bytes, bool& utf8)
 {
-    bool multibyte = false;
-    if (bytes.starts_with(ByteOrderMark)) {
-        bytes.remove_prefix(ByteOrderMark.size());
-        if (IsUtf8(bytes, multibyte)) {
-            utf8 = true;
-            return std::string(bytes);
-        }
-    } else if (IsUtf8(bytes, multibyte) && multibyte) {
-        utf8 = true;
-        return std::string(bytes);
-    }
-    utf8 = false;
+    utf8 = ListEncodingOf(bytes) == TListEncoding::Utf8;
     std::string text;
     text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto c = static_cast<unsigned char>(b);
-        if (c >= 0x80 && c <= 0x9F)
-            AppendUtf8(text, High1252[c - 0x80] ? High1252[c - 0x80] : char32_t(c));
-        else
-            AppendUtf8(text, c);
+    if (utf8) {
+        if (bytes.starts_with(Utf8ByteOrderMark))
+            bytes.remove_prefix(Utf8ByteOrderMark.size());
+        TUtf8Decoder decoder;
+        const auto append = [&text](char32_t c) { AppendUtf8(text, c); };
+        for (const char b : bytes)
+            decoder.Feed(static_cast<unsigned char>(b), append);
+        decoder.Finish(append);
+    } else {
+        for (const char b : bytes)
+            AppendUtf8(text, FromWindows1252(static_cast<unsigned char>(b)));
     }
     return text;
 }
@@ -730,7 +678,7 @@ TCleaned Clean(std::string_view text, bool markdown)
         if (IsBlank(c)) {
             blank = true;
         } else if (!IsInvisible(c)) {
-            const std::optional<char> byte = ToWindows1252(c);
+            const std::optional<char> byte = TemplateByte(c);
             cleaned.Replaced += byte ? 0 : 1;
             put(byte ? *byte : '?');
         }
@@ -850,16 +798,11 @@ void WriteTemplate(std::string& list, std::size_t number, std::string_view text)
 
 } // namespace
 
-std::optional<char> ToWindows1252(char32_t c)
+std::optional<char> TemplateByte(char32_t c)
 {
-    if (c < 0x20 || c == 0x7F) // controls: the tab is a blank before this
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) // controls: the tab is a blank before this
         return std::nullopt;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (std::size_t i = 0; i < High1252.size(); ++i)
-        if (High1252[i] == c && c != 0)
-            return static_cast<char>(0x80 + i);
-    return std::nullopt;
+    return ToWindows1252(c);
 }
 
 TTableImport ImportTable(std::string_view bytes)

@@ -56,6 +56,7 @@ bool LooksLikeTable(std::string_view bytes);
 // overlap.  ASCII, but for `name`.
 std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name);
 
-// A character as its Windows-1252 byte; none when the code page lacks it.
-// Control characters count as lacking.
-std::optional<char> ToWindows1252(char32_t c);
+// A character as the byte an imported template holds: its Windows-1252
+// byte, or none when the code page lacks it.  Control characters, the C1
+// ones among them, count as lacking.
+std::optional<char> TemplateByte(char32_t c);

@@ -194,11 +194,15 @@ EMSCRIPTEN_KEEPALIVE int qv_check_begin()
         Report = {};
         FindingsSeen = 0;
         CheckedBytes = 0;
-        Checking.emplace([](const TListFinding& finding) {
-            ++FindingsSeen;
-            if (Report.Findings.size() < ReportedFindings)
-                Report.Findings.push_back(finding);
-        });
+        // The loader decides how the list is read from the whole input.
+        Report.Encoding = ListEncodingOf(Input);
+        Checking.emplace(
+            [](const TListFinding& finding) {
+                ++FindingsSeen;
+                if (Report.Findings.size() < ReportedFindings)
+                    Report.Findings.push_back(finding);
+            },
+            Report.Encoding);
         return 0;
     } catch (const std::exception&) {
         Checking.reset();
@@ -247,6 +251,11 @@ EMSCRIPTEN_KEEPALIVE int qv_report_templates()
 EMSCRIPTEN_KEEPALIVE int qv_report_see_effect()
 {
     return static_cast<int>(Report.SeeEffect);
+}
+// How the list was read: 1 as UTF-8, 0 as Windows-1252.
+EMSCRIPTEN_KEEPALIVE int qv_report_utf8()
+{
+    return Report.Encoding == TListEncoding::Utf8 ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i)
 {

@@ -111,6 +111,26 @@ if [[ $status -ne 141 ]]; then # killed by SIGPIPE, as a filter is
     fail "roll into a closed pipe -> status $status"; cat "$work/err"
 fi
 
+# ---- check - reads standard input ------------------------------------------
+# Each case: the list's bytes (printf format), the exit status, and the last
+# line that check prints.
+while IFS='|' read -r bytes want last; do
+    printf "$bytes" | "$program" check - >"$work/out" 2>"$work/err"
+    status=$?
+    if [[ $status -ne $want ]] || [[ "$(tail -n 1 "$work/out")" != "$last" ]]; then
+        fail "printf '$bytes' | check - -> status $status (want $want):"; cat "$work/out" "$work/err"
+    fi
+done <<'CASES'
+0001 caf\xc3\xa9 %%caster%%\r\n|0|1 template, 0 of them set the Target line to "See effect."; read as UTF-8
+0001 caf\xe9\r\n|0|1 template, 1 of them set the Target line to "See effect."; read as Windows-1252
+\xef\xbb\xbf0001 A\r\n0002 B\r\n|0|2 templates, 2 of them set the Target line to "See effect."; read as UTF-8
+|1|0 templates, 0 of them set the Target line to "See effect."; read as Windows-1252
+CASES
+printf '0001 A\r\n' | "$program" check - >"$work/out" 2>&1
+grep -q "^(standard input)" "$work/out" && fail "check - names a clean list: $(cat "$work/out")"
+printf 'Rain\r\n' | "$program" check - >"$work/out" 2>&1
+grep -q "^(standard input):1: text in characters 1 to 5" "$work/out" || fail "check - names no line: $(cat "$work/out")"
+
 # ---- File names are bytes ------------------------------------------------
 name=$'caf\xe9.txt'
 cp "$fixtures/findings.txt" "$name"
@@ -188,7 +208,7 @@ fi
 # ---- check on a hostile list, and memory that runs out --------------------
 # 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
 # folded; the old check held all 4.2 million and ran out of memory here.
-line=$(printf '%%a%%%.0s' {1..86})
+line=0001\ $(printf '%%a%%%.0s' {1..85})
 yes "$line" | head -n 50000 >hostile.txt
 if [[ ${QUILLOVAR_SANITIZE:-0} != 1 ]]; then
     (ulimit -v 400000; "$program" check hostile.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
@@ -196,10 +216,11 @@ if [[ ${QUILLOVAR_SANITIZE:-0} != 1 ]]; then
         ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: %a% is no placeholder" "$work/out"; then
         fail "check of a hostile list under ulimit -v 400000 -> status $(cat "$work/status"):"; cat "$work/err"
     fi
-    # 16 million empty templates do not fit in 400 MB: a clear message and
-    # status 2, no abort.
-    head -c 16000000 /dev/zero | tr '\0' '\n' >empty-lines.txt
-    (ulimit -v 400000; "$program" roll --effects empty-lines.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
+    # The largest list the loader takes, 64 MiB of empty lines, holds 67
+    # million templates, whose 268 MB of offsets do not fit in 200 MB: a
+    # clear message and status 2, no abort.
+    head -c 67108864 /dev/zero | tr '\0' '\n' >empty-lines.txt
+    (ulimit -v 200000; "$program" roll --effects empty-lines.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
     if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: out of memory" "$work/err"; then
         fail "roll out of memory -> status $(cat "$work/status"):"; cat "$work/err"
     fi

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"check_help_all",
                  {"check", "--help-all"},
                  {"Usage: quillovar check [options] [FILE]\n", QT_OPTION},
-                 "templates"},
+                 "Checking "},
         HelpCase{"version", {"--version"}, {"quillovar " QUILLOVAR_VERSION "\n"}, "Usage"},
         // Both commands that read a list state where it is looked for.
         HelpCase{"roll_says_where_lists_are", {"roll", "--help"}, {"Surges.txt in the current folder"}, QT_OPTION},
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"help_all_before_check",
                  {"--help-all", "check"},
                  {"Usage: quillovar check [options] [FILE]\n", QT_OPTION},
-                 "templates"}),
+                 "Checking "}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef QT_OPTION
 
@@ -446,7 +446,7 @@ TEST(Check, ReportsOneOfEachFinding)
          ":4: line of 3 characters gives an empty template\n" + file + ":5: line of 265 characters is cut at 260\n" +
          file + ":6: line ends in LF where the lines before end in CR LF\n" + file +
          ":7: Ctrl-Z ends the file here; the lines after it are not loaded\n" +
-         "7 templates, 6 of them set the Target line to \"See effect.\"\n")
+         "7 templates, 6 of them set the Target line to \"See effect.\"; read as Windows-1252\n")
             .toStdString());
 }
 
@@ -454,7 +454,7 @@ TEST(Check, CleanListAndUnreadableFile)
 {
     const TResult clean = Invoke({"check", Fixtures + "/Surges.txt"});
     EXPECT_EQ(clean.status, 0);
-    EXPECT_EQ(clean.out, "3 templates, 1 of them set the Target line to \"See effect.\"\n");
+    EXPECT_EQ(clean.out, "3 templates, 1 of them set the Target line to \"See effect.\"; read as Windows-1252\n");
     const TResult missing = Invoke({"check", Fixtures + "/missing.txt"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.err.endsWith("File not found.\n"));
@@ -575,20 +575,19 @@ TEST(Check, FoldsARepeatedFinding)
         (QDir::tempPath() + "/quillovar-fold-" + QString::number(::getpid()) + ".txt").toStdString();
     {
         std::ofstream list(file, std::ios::binary);
-        list << "\xEF\xBB\xBF"
-                "01 Fine %caster%\r\n";
+        list << "01 Fine %caster%\r\n";
         for (int i = 2; i <= 40; ++i)
             list << "0000 %a%%a% \x1b[2J\r\n";
     }
     const TResult r = InvokeBytes({"check", file});
-    std::string expected = file + ":1: the file starts with a UTF-8 byte order mark: its 3 bytes are 3 of the 5 "
-                                  "characters skipped on this line\n";
+    std::string expected = file + ":1: text in characters 1 to 5, which are skipped: begin each line with its number "
+                                  "and blanks, 5 characters in all, as \"0001 \"\n";
     for (int i = 2; i <= 11; ++i)
         expected += file + ":" + std::to_string(i) + ": %a% is no placeholder and stays as written\n" + file + ":" +
                     std::to_string(i) + ": control character 0x1B in the template, kept as they are\n";
     expected += file + ":12-40: the same on 29 more lines: %a% is no placeholder and stays as written\n" + file +
                 ":12-40: the same on 29 more lines: control character 0x1B in the template, kept as they are\n" +
-                "40 templates, 39 of them set the Target line to \"See effect.\"\n";
+                "40 templates, 39 of them set the Target line to \"See effect.\"; read as Windows-1252\n";
     EXPECT_EQ(r.outBytes, expected);
     EXPECT_EQ(r.status, 1);
     std::remove(file.c_str());

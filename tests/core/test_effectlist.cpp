@@ -32,7 +32,7 @@ TEST_P(Loading, GivesTheSameListWhateverTheChunking)
 {
     const std::string& bytes = GetParam().bytes;
     TEffectList list;
-    TEffectListReader reader(list);
+    TEffectListReader reader(list, nullptr, ListEncodingOf(bytes));
     for (char c : bytes)
         if (!reader.Feed(std::string_view(&c, 1)))
             break;
@@ -64,7 +64,43 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"line_of_300_keeps_characters_6_to_260", Long300, {std::string(255, 'x')}},
         LoadCase{"nul_bytes_are_characters", "0001 a\0b\r\n"s, {"a\0b"s}},
         LoadCase{"bytes_above_127_unchanged", "0001 caf\xe9 \x80\xff\r\n", {"caf\xe9 \x80\xff"}},
-        LoadCase{"duplicates_and_order_kept", "0002 B\r\n0001 A\r\n0002 B\r\n", {"B", "A", "B"}}),
+        LoadCase{"duplicates_and_order_kept", "0002 B\r\n0001 A\r\n0002 B\r\n", {"B", "A", "B"}},
+        LoadCase{"utf8_becomes_windows_1252",
+                 "0001 caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cit\xE2\x80\x99s\xE2\x80\x9D \xE2\x82\xAC"
+                 "5\r\n",
+                 {"caf\xE9 \x97 \x93it\x92s\x94 \x80"
+                  "5"}},
+        LoadCase{"utf8_characters_count_as_one_in_the_skipped_five",
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9!\r\n",
+                 {"\xE9!"}},
+        LoadCase{"utf8_line_cut_at_260_characters",
+                 "0001 " +
+                     [] {
+                         std::string s;
+                         for (int i = 0; i < 300; ++i)
+                             s += "\xC3\xA9";
+                         return s;
+                     }(),
+                 {std::string(255, '\xE9')}},
+        LoadCase{"utf8_character_1252_lacks_becomes_a_question_mark",
+                 "0001 a \xE2\x86\x92 b\xF0\x9F\x98\x80\r\n",
+                 {"a ? b?"}},
+        LoadCase{"byte_order_mark_dropped_so_line_1_skips_its_own_five",
+                 "\xEF\xBB\xBF"
+                 "0001 One.\r\n0002 Two.\r\n",
+                 {"One.", "Two."}},
+        LoadCase{"byte_order_mark_then_bytes_that_are_no_utf8",
+                 "\xEF\xBB\xBF"
+                 "0001 caf\xE9!",
+                 {"caf?!"}},
+        LoadCase{"byte_order_mark_in_a_line_is_a_character",
+                 "0001 \xEF\xBB\xBF"
+                 "A\r\n",
+                 {"?A"}},
+        LoadCase{"one_byte_that_is_no_utf8_keeps_the_whole_list_byte_for_byte",
+                 "0001 caf\xC3\xA9\r\n0002 caf\xE9\r\n",
+                 {"caf\xC3\xA9", "caf\xE9"}},
+        LoadCase{"c1_bytes_undefined_in_1252_round_trip", "0001 \xC2\x81\xC2\x9D\r\n", {"\x81\x9D"}}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Expansion --------------------------------------------------------------
@@ -195,6 +231,50 @@ TEST_F(LoadFromDisk, ReadsAFileAndReplacesTheList)
     TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(Write("Surges.txt", "0001 One.\r\n0002 Two.\r\n"), list), "");
     EXPECT_EQ(list, (TEffectList{"One.", "Two."}));
+}
+
+// The loader reads a file once as UTF-8, and again from its start when the
+// bytes turn out to be Windows-1252: the list and its fingerprint are the
+// ones of the whole file in either case, wherever the deciding byte stands.
+TEST_F(LoadFromDisk, ReadsUtf8AndWindows1252AsTheWholeFileSays)
+{
+    std::string ascii;
+    for (int i = 0; i < 20000; ++i)
+        ascii += "0001 Plain %target% line.\r\n";
+    const std::string cases[] = {
+        "0001 caf\xC3\xA9\r\n" + ascii,                      // UTF-8 from the start
+        ascii + "0001 caf\xC3\xA9\r\n",                      // UTF-8 far in
+        "0001 caf\xC3\xA9\r\n" + ascii + "0001 caf\xE9\r\n", // Windows-1252 only at the end
+        "0001 caf\xE9\r\n" + ascii,                          // Windows-1252 at once
+        "\xEF\xBB\xBF" + ascii,                              // marked
+        ascii,
+    };
+    for (const std::string& bytes : cases) {
+        TEffectList list;
+        TFingerprint print = 0;
+        LoadSurgeList(list, Write("Surges.txt", bytes), print);
+        EXPECT_EQ(list, ParseEffectList(bytes)) << bytes.substr(0, 20);
+        EXPECT_EQ(print, ListFingerprint(bytes));
+    }
+}
+
+// A pipe cannot be read twice: it is read whole, then decided.
+TEST_F(LoadFromDisk, ReadsUtf8FromAPipe)
+{
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the WebAssembly build has no pipes";
+#endif
+    const std::string bytes = "0001 A\r\n0002 caf\xC3\xA9\r\n";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    TEffectList list;
+    TFingerprint print = 0;
+    LoadSurgeList(list, "/proc/self/fd/" + std::to_string(ends[0]), print);
+    ::close(ends[0]);
+    EXPECT_EQ(list, (TEffectList{"A", "caf\xE9"}));
+    EXPECT_EQ(print, ListFingerprint(bytes));
 }
 
 TEST_F(LoadFromDisk, FingerprintNamesTheBytesLoaded)

@@ -1,9 +1,12 @@
 // Whole surges from fixed seeds, pinning the complete chain of draws from
 // the clock reading to the four lines.
+#include "effectlist.h"
 #include "rollcontext.h"
 #include "surge.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +186,44 @@ TEST(Golden, ContextsRolledInTurnDoNotMeet)
     EXPECT_EQ(two, alone(2));
     EXPECT_NE(one.surges, two.surges);
     EXPECT_GT(one.roars + two.roars, 0) << "seeds whose surges roar, so that the cues are put to the test";
+}
+
+// A list saved as UTF-8 rolls what the same list saved as Windows-1252
+// rolls, seed for seed.
+TEST(Golden, Utf8ListRollsAsTheSameListInWindows1252)
+{
+    const std::string ansi = "0001 %target% and %caster% swap caf\xE9s \x97 \x93%objects%\x94.\r\n"
+                             "0002 The sky turns plaid \x80 na\xEFve.\r\n"
+                             "0003 %caster% hiccups \x85 \xBD\xB0.\r\n";
+    const std::string utf8 =
+        "0001 %target% and %caster% swap caf\xC3\xA9s \xE2\x80\x94 \xE2\x80\x9C%objects%\xE2\x80\x9D.\r\n"
+        "0002 The sky turns plaid \xE2\x82\xAC na\xC3\xAFve.\r\n"
+        "0003 %caster% hiccups \xE2\x80\xA6 \xC2\xBD\xC2\xB0.\r\n";
+    const TEffectList fromAnsi = ParseEffectList(ansi), fromUtf8 = ParseEffectList(utf8),
+                      marked = ParseEffectList("\xEF\xBB\xBF" + utf8);
+    ASSERT_EQ(fromUtf8, fromAnsi);
+    ASSERT_EQ(marked, fromAnsi);
+    const auto surges = [](std::uint32_t seed, const TEffectList& list) {
+        TRollContext dice;
+        dice.PlatformSeed = seed;
+        SurgeSheet sheet;
+        std::vector<std::string> got;
+        for (int i = 0; i < 30; ++i) {
+            RollSurge(dice, sheet, list);
+            got.push_back(CopyText(sheet));
+        }
+        return got;
+    };
+    for (const std::uint32_t seed : {0u, 1u, 12345u, 43200000u, 4294967295u}) {
+        const auto expected = surges(seed, fromAnsi);
+        EXPECT_EQ(surges(seed, fromUtf8), expected) << seed;
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                [](const std::string& surge) {
+                                    return std::any_of(surge.begin(), surge.end(),
+                                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                                }))
+            << "the surges of seed " << seed << " hold no character past ASCII";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,7 @@ using TRuns = std::vector<std::pair<std::string, std::size_t>>;
 TRuns Runs(const TEffectList& list)
 {
     TRuns runs;
-    for (const std::string& t : list) {
+    for (const std::string_view t : list) {
         if (!runs.empty() && runs.back().first == t)
             ++runs.back().second;
         else
@@ -34,6 +35,8 @@ struct ImportCase {
     std::vector<std::size_t> unread; // lines not read
     std::vector<std::string> coverage = {};
     bool utf8 = false;
+
+    friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableImport : public testing::TestWithParam<ImportCase> {};
@@ -58,10 +61,13 @@ TEST_P(TableImport, WritesEachRowOnceForEveryNumberItCovers)
     EXPECT_EQ(import.Rows, c.templates.size()) << "no two rows of a case in a row share a text";
 }
 
-// What an import writes is what `check` passes: no finding on any list.
+// What an import writes is what `check` passes: no finding on any list.  A
+// table without a row gives no list to write: `import` refuses it.
 TEST_P(TableImport, WritesAListThatTheCheckPasses)
 {
     const TTableImport import = ImportTable(GetParam().table);
+    if (import.Rows == 0)
+        return;
     for (const TListFinding& finding : CheckEffectList(import.List).Findings)
         ADD_FAILURE() << "line " << finding.Line << ": " << finding.Text;
 }
@@ -229,7 +235,7 @@ TEST(TableImport, StopsAtTheLinesThatTheNumberFieldHolds)
     EXPECT_EQ(import.Unread[0].Text, "the list would pass 99999 lines");
     const TEffectList list = ParseEffectList(import.List);
     ASSERT_EQ(list.size(), MaxImportedTemplates);
-    EXPECT_EQ(list.back(), "B");
+    EXPECT_EQ(list[list.size() - 1], "B");
 }
 
 TEST(TableImport, ReportsWhatItReadAndWhatNot)
@@ -255,6 +261,8 @@ struct LooksCase {
     std::string name;
     std::string bytes;
     bool table;
+
+    friend void PrintTo(const LooksCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LooksLikeATable : public testing::TestWithParam<LooksCase> {};
@@ -287,13 +295,13 @@ struct CharCase {
     int byte; // -1: none
 };
 
-TEST(ToWindows1252, MapsTheCodePageAndNothingElse)
+TEST(TemplateByte, MapsTheCodePageAndNothingElse)
 {
     for (const CharCase& c :
          {CharCase{'A', 'A'}, CharCase{0x20AC, 0x80}, CharCase{0x2013, 0x96}, CharCase{0x0178, 0x9F},
           CharCase{0x00E9, 0xE9}, CharCase{0x00A0, 0xA0}, CharCase{0x03A9, -1}, CharCase{0x0081, -1},
           CharCase{0x009D, -1}, CharCase{0x0007, -1}, CharCase{0x007F, -1}, CharCase{0x1F600, -1}}) {
-        const std::optional<char> got = ToWindows1252(c.c);
+        const std::optional<char> got = TemplateByte(c.c);
         if (c.byte < 0)
             EXPECT_FALSE(got) << std::hex << static_cast<unsigned>(c.c);
         else

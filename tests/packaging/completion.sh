@@ -50,6 +50,7 @@ expect "files after --effects" "$(offered quillovar roll --effects list)" $'list
 expect "files after --effects=" "$(offered quillovar --effects=lis)" $'list-one.txt\nlist-two.txt\nlists.d'
 expect "files for check" "$(offered quillovar check list-t)" "list-two.txt"
 expect "folders for check" "$(offered quillovar check lists)" "lists.d"
+expect "standard input for check" "$(offered quillovar check - | grep -vx -- '--.*')" "-"
 expect "files for import" "$(offered quillovar import list-o)" "list-one.txt"
 expect "files after import -o" "$(offered quillovar import -o list-t)" "list-two.txt"
 expect "the table after import -o FILE" "$(offered quillovar import -o new.txt list-o)" "list-one.txt"

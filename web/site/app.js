@@ -113,7 +113,8 @@
                  '`quillovar check` lists every one.');
     const templates = core._qv_report_templates();
     lines.push(`${templates} ${templates === 1 ? 'template' : 'templates'}, ${core._qv_report_see_effect()}` +
-               ' of them set the Target line to "See effect."');
+               ' of them set the Target line to "See effect."; read as ' +
+               (core._qv_report_utf8() ? 'UTF-8' : 'Windows-1252'));
     return lines.join('\n') + '\n';
   }
 

@@ -1,0 +1,158 @@
+// Memory and time of reading an effect list, each figure beside its floor:
+//
+//   bench_listmemory [SURGES.TXT]   (default: the shipped list of the source)
+//
+// - 64 MiB of empty lines (LF, and CR LF), the most templates a list the
+//   loader accepts can hold, and 64 MiB of lines cut at 260: the peak
+//   resident memory of loading it and rolling one surge, at most 400 MiB.
+// - A 60 MB list of real templates (the given list, repeated): at most 1.5
+//   times its size.
+// - The time to load each list, as the window does and as roll does (with
+//   the list's fingerprint), at most 10 times that of `wc -l` on it.
+//
+// Each list is loaded in a child process of its own, so that each peak is
+// its own.  Exit status 1 when a figure is past its floor.
+#include "effectlist.h"
+#include "rollcontext.h"
+#include "surge.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Peak resident memory in KiB (VmHWM of /proc/self/status); -1 if unknown.
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct TLoad {
+    long PeakKiB = -1;
+    double Seconds = 0;     // as the window loads it
+    double RollSeconds = 0; // as roll loads it, with the fingerprint
+    std::size_t Templates = 0;
+};
+
+// Loads the list and rolls one surge in a child process: as the window
+// loads it, or as roll does, with the list's fingerprint.
+TLoad LoadInChild(const std::string& path, bool asRoll)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        std::exit(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        TLoad load;
+        const auto start = Clock::now();
+        TEffectList list;
+        TFingerprint print;
+        if (asRoll)
+            LoadSurgeList(list, path, print);
+        else
+            LoadSurgeList(list, path);
+        load.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        TRollContext dice;
+        SurgeSheet sheet;
+        RollSurge(dice, sheet, list);
+        load.PeakKiB = PeakKiB();
+        load.Templates = list.size();
+        if (::write(ends[1], &load, sizeof load) != sizeof load)
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    TLoad load;
+    if (::read(ends[0], &load, sizeof load) != sizeof load)
+        load.PeakKiB = -1;
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return load;
+}
+
+// What `wc -l` takes on the file, the best of three runs.
+double WcSeconds(const std::string& path)
+{
+    double best = 1e9;
+    const std::string command = "wc -l < '" + path + "' > /dev/null";
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        if (std::system(command.c_str()) != 0)
+            return -1;
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+bool Report(const char* name, const std::string& path, double size, long floorKiB)
+{
+    LoadInChild(path, false); // into the page cache, as wc -l finds it
+    const double wc = WcSeconds(path);
+    std::printf("%-28s %9.1f MiB\n", name, size / 1048576);
+    bool ok = true;
+    for (const bool asRoll : {false, true}) {
+        const TLoad load = LoadInChild(path, asRoll);
+        const bool memoryOk = load.PeakKiB >= 0 && load.PeakKiB <= floorKiB;
+        const bool timeOk = wc > 0 && load.Seconds <= 10 * wc;
+        std::printf("  %-6s peak resident %8.1f MiB  floor %8.1f MiB  %-14s load %7.3f s  floor %7.3f s  %s\n",
+                    asRoll ? "roll" : "window", load.PeakKiB / 1024.0, floorKiB / 1024.0,
+                    memoryOk ? "ok" : "PAST THE FLOOR", load.Seconds, 10 * wc, timeOk ? "ok" : "PAST THE FLOOR");
+        ok = ok && memoryOk && timeOk;
+    }
+    std::printf("  (wc -l %.3f s)\n", wc);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string source = argc > 1 ? argv[1] : QUILLOVAR_SOURCE_DIR "/Surges.txt";
+    std::ifstream in(source, std::ios::binary);
+    std::string lines{std::istreambuf_iterator<char>(in), {}};
+    if (lines.empty()) {
+        std::fprintf(stderr, "bench_listmemory: cannot read %s\n", source.c_str());
+        return 2;
+    }
+    if (lines.back() != '\n')
+        lines += "\r\n";
+
+    const std::string path = "/tmp/bench_listmemory_" + std::to_string(::getpid()) + ".txt";
+    bool ok = true;
+    const auto write = [&](const std::string& piece, std::size_t bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::size_t written = 0;
+        while (written + piece.size() <= bytes) {
+            out << piece;
+            written += piece.size();
+        }
+        out << piece.substr(0, bytes - written);
+        return static_cast<double>(bytes);
+    };
+    constexpr long Mib400 = 400 * 1024;
+    constexpr std::size_t Largest = MaxEffectListBytes;
+
+    ok &= Report("empty lines, LF", path, write(std::string(4096, '\n'), Largest), Mib400);
+    std::string crlf;
+    for (int i = 0; i < 2048; ++i)
+        crlf += "\r\n";
+    ok &= Report("empty lines, CR LF", path, write(crlf, Largest), Mib400);
+    ok &= Report("lines cut at 260", path, write("0001 " + std::string(400, 'x') + "\r\n", Largest), Mib400);
+    const double real = write(lines, 60000000);
+    ok &= Report("60 MB of real templates", path, real, static_cast<long>(1.5 * real / 1024));
+    std::remove(path.c_str());
+    return ok ? 0 : 1;
+}
