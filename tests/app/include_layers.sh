@@ -19,6 +19,8 @@ rank() {
 
 for file in "$root"/app/*.cpp "$root"/app/*.h; do
     name=$(basename "${file%.*}")
+    # TMain's sources, FrmMain*.cpp, are one layer.
+    [[ $name == FrmMain* ]] && name=FrmMain
     own=$(rank "$name")
     if [ "$own" -lt 0 ]; then
         echo "FAIL: app/$(basename "$file") has no place in the layers of this test"
