@@ -527,8 +527,9 @@ describe('effect lists', () => {
       assert.equal(run.status, 0, run.stderr);
       const page = await open(ctx, '?seed=4');
 
-      // The offer, with the list unchanged until the user chooses.
-      await upload(page, table);
+      // The offer, with the list unchanged until the user chooses: no new
+      // run until then.
+      await upload(page, table, { newRun: false });
       assert.match(await message(page), /^d20\.md looks like a published table rather than an effect list\./);
       assert.match(await listName(page), /Surges\.txt, the shipped list/);
       await page.click('#use-as-written');
@@ -536,7 +537,7 @@ describe('effect lists', () => {
       assert.match(await listName(page), /d20\.md, your own list, 5 templates/);
       assert.equal(await page.$eval('#report', element => element.textContent), cli(['check', 'd20.md'], dir));
 
-      await upload(page, table);
+      await upload(page, table, { newRun: false });
       await page.click('#import-table');
       await page.waitForFunction(() => /20 templates/.test(document.getElementById('list-name').textContent));
       assert.match(await listName(page), /d20\.md, your own list, 20 templates/);
@@ -545,7 +546,7 @@ describe('effect lists', () => {
       assert.equal(await message(page), '');
 
       // Kept as the imported list: a new visit rolls as `roll --effects` on it.
-      await reload(page);
+      await revisit(page, '?seed=4');
       assert.deepEqual(await sequence(page, 8), rolls(['--seed', '4', '--count', '8', '--effects', imported]));
       assert.deepEqual(page.errors, []);
     } finally {
