@@ -14,7 +14,7 @@ ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -LE packaging
 
 "$root/scripts/build.sh" "$root/build-asan" -DQUILLOVAR_SANITIZE=ON -DQUILLOVAR_WERROR=ON -DQUILLOVAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+    LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
     ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure -LE packaging
 
 if [[ -x $root/scripts/fuzz.sh ]]; then
