@@ -71,11 +71,50 @@ TSessionHistory::TSessionHistory(std::uint32_t seed, TFingerprint list) : RunSee
 
 std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const TEffectList& list)
 {
-    if (Commands.size() % Spacing == 0)
+    const bool keep = Commands.size() % Spacing == 0;
+    if (keep)
         Kept.push_back({Silent(dice), LastSheet});
-    LastMade = RunCommand(command, dice, LastSheet, list);
-    Commands += static_cast<char>(command);
+    // All or nothing: a command that fails (out of memory, a cue that
+    // throws) leaves the run, its keeping points and the dice as they were,
+    // so that every reference still replays its sheet.
+    try {
+        Commands += static_cast<char>(command);
+    } catch (...) {
+        if (keep)
+            Kept.pop_back();
+        throw;
+    }
+    try {
+        SurgeSheet next = LastSheet;
+        const TMaker made = RunCommand(command, dice, next, list);
+        LastSheet = std::move(next);
+        LastMade = made;
+    } catch (...) {
+        Commands.pop_back();
+        try {
+            RestoreDice(dice, list);
+        } catch (...) {
+            // Out of memory again: the first failure is the one to report.
+        }
+        if (keep)
+            Kept.pop_back();
+        throw;
+    }
     return Commands.size() - 1;
+}
+
+void TSessionHistory::RestoreDice(TRollContext& dice, const TEffectList& list) const
+{
+    // The dice as they stood after the last command: from its keeping point,
+    // the commands since then run again.
+    const std::size_t from = Commands.size() / Spacing;
+    TRollContext again = Kept[from].Dice;
+    SurgeSheet sheet = Kept[from].Sheet;
+    for (std::size_t i = from * Spacing; i < Commands.size(); ++i)
+        RunCommand(static_cast<TRunCommand>(Commands[i]), again, sheet, list);
+    again.PlayClick = std::move(dice.PlayClick);
+    again.PlayRoar = std::move(dice.PlayRoar);
+    dice = std::move(again);
 }
 
 SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TMaker* maker) const

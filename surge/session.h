@@ -51,6 +51,8 @@ public:
 
     // Runs the next command on the last sheet with the run's own context, as
     // the live window does, and keeps it.  Returns the index of the new sheet.
+    // When the command throws, the run, its last sheet and `dice` stay as they
+    // were before it.
     std::size_t Run(TRunCommand command, TRollContext& dice, const TEffectList& list);
 
     std::size_t Size() const { return Commands.size(); }
@@ -74,6 +76,8 @@ private:
         TRollContext Dice; // as before the first command after the point, cues silent
         SurgeSheet Sheet;  // the sheet that command builds on
     };
+
+    void RestoreDice(TRollContext& dice, const TEffectList& list) const;
 
     std::uint32_t RunSeed;
     TFingerprint ListPrint;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -83,6 +86,77 @@ TEST(SessionHistory, EachReferenceReplaysItsSheet)
         EXPECT_EQ(replayed.back(), live.sheets[i]) << text;
     }
 }
+
+// A command that fails part way (here a cue that throws, as a sound layer
+// out of memory would) leaves no trace: the run goes on as if it had never
+// been pressed, and every sheet after it still replays from its reference.
+struct FailedCommand {
+    const char* Name;
+    std::size_t At;  // the first command that may fail
+    bool FailsClick; // the click, sounded before a Dweomer check draws; else the roar, mid-roll
+};
+
+void PrintTo(const FailedCommand& failure, std::ostream* out)
+{
+    *out << failure.Name;
+}
+
+class FailedCommands : public testing::TestWithParam<FailedCommand> {};
+
+TEST_P(FailedCommands, LeaveTheRunAsItWas)
+{
+    const FailedCommand failure = GetParam();
+    TRollContext dice;
+    dice.PlatformSeed = 42;
+    TSessionHistory history(42, NoListFingerprint());
+    bool armed = false, failed = false;
+    const auto fail = [&] {
+        if (armed) {
+            armed = false;
+            throw std::runtime_error("the sound failed");
+        }
+    };
+    if (failure.FailsClick)
+        dice.PlayClick = fail;
+    else
+        dice.PlayRoar = fail;
+
+    std::vector<SurgeSheet> live;
+    const std::string commands = MixedCommands();
+    std::string run;
+    for (const char c : commands) {
+        armed = !failed && run.size() >= failure.At && (c == 'd' || !failure.FailsClick);
+        const SurgeSheet before = history.Last();
+        try {
+            history.Run(static_cast<TRunCommand>(c), dice, Templates);
+        } catch (const std::runtime_error&) {
+            failed = true;
+            ASSERT_EQ(history.Size(), run.size());
+            ASSERT_EQ(history.Last(), before) << "the failed command changed the last sheet";
+            continue;
+        }
+        run += c;
+        live.push_back(history.Last());
+    }
+    ASSERT_TRUE(failed) << "no command failed";
+
+    ASSERT_EQ(history.Size(), run.size());
+    for (std::size_t i = 0; i < run.size(); ++i)
+        EXPECT_EQ(history.Sheet(i, Templates), live[i]) << "sheet " << i;
+    TRollContext fresh;
+    SurgeSheet last;
+    Replay(history.Reference(run.size() - 1), fresh, Templates,
+           [&](const SurgeSheet& sheet, const TMaker&) { last = sheet; });
+    EXPECT_EQ(last, live.back()) << "the dice went on from the failed command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, FailedCommands,
+                         testing::Values(FailedCommand{"a_click_at_a_keeping_point", TSessionHistory::Spacing, true},
+                                         FailedCommand{"a_roar_mid_roll", TSessionHistory::Spacing + 3, false},
+                                         FailedCommand{"a_roar_in_the_first_command", 0, false}),
+                         [](const testing::TestParamInfo<FailedCommand>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST(Replay, ReseedsTheContextItIsGiven)
 {
