@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class THistoryWindow;
 
@@ -141,6 +142,9 @@ private:
     // them makes nothing again; older ones come from the history.
     std::deque<SurgeSheet> Recent;
     static constexpr std::size_t RecentSheets = TSessionHistory::Spacing;
+    // The older sheets last stepped to: a stretch between two keeping points.
+    std::vector<SurgeSheet> Stretch;
+    std::size_t StretchFirst = 0;
     std::unique_ptr<THistoryWindow> HistoryView;
 };
 

@@ -12,6 +12,7 @@ void TMain::BeginRun(TFingerprint list)
     History = TSessionHistory(Dice.PlatformSeed, list);
     Shown.reset();
     Recent.clear();
+    Stretch.clear();
 }
 
 void TMain::ReplayRun(const TReference& reference)
@@ -53,7 +54,15 @@ void TMain::ShowRunSheet(std::size_t index)
 {
     Shown = index;
     const std::size_t firstRecent = History.Size() - Recent.size();
-    SheetOnShow = index >= firstRecent ? Recent[index - firstRecent] : History.Sheet(index, SurgeList);
+    if (index >= firstRecent) {
+        SheetOnShow = Recent[index - firstRecent];
+    } else {
+        // An older sheet: its whole stretch is made in one pass and kept, so
+        // that the steps through it that follow make nothing again.
+        if (index < StretchFirst || index - StretchFirst >= Stretch.size())
+            Stretch = History.Stretch(index, SurgeList, StretchFirst);
+        SheetOnShow = Stretch[index - StretchFirst];
+    }
     ShowSheet();
 }
 

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <algorithm>
+
 namespace {
 
 // Seeds a context as the run began: the general generator from the seed,
@@ -128,6 +130,22 @@ SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TM
     if (maker)
         *maker = made;
     return sheet;
+}
+
+std::vector<SurgeSheet> TSessionHistory::Stretch(std::size_t index, const TEffectList& list, std::size_t& first) const
+{
+    const TKept& from = Kept[index / Spacing];
+    TRollContext dice = from.Dice;
+    SurgeSheet sheet = from.Sheet;
+    const std::size_t begin = index / Spacing * Spacing, end = std::min(begin + Spacing, Commands.size());
+    std::vector<SurgeSheet> sheets;
+    sheets.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list);
+        sheets.push_back(sheet);
+    }
+    first = begin;
+    return sheets;
 }
 
 TReference TSessionHistory::Reference(std::size_t index) const

@@ -65,6 +65,11 @@ public:
     // nearest keeping point.  `index` < Size().
     SurgeSheet Sheet(std::size_t index, const TEffectList& list, TMaker* maker = nullptr) const;
 
+    // The sheets from the keeping point at or before sheet `index` up to the
+    // next keeping point or the last sheet, made again in one pass; `first`
+    // is set to the index of the first of them.  `index` < Size().
+    std::vector<SurgeSheet> Stretch(std::size_t index, const TEffectList& list, std::size_t& first) const;
+
     // The reference of sheet `index`, with the list's fingerprint.
     TReference Reference(std::size_t index) const;
 

@@ -251,6 +251,18 @@ private slots:
             QCOMPARE(window.Sheet(), expected[i]);
         }
         QCOMPARE(seeded.Clicks, clicks);
+
+        // A stretch of older sheets once stepped through holds only the sheets
+        // there were then: the run grows, and the sheets after it are right.
+        window.ShowRunSheet(130);
+        const std::string more(70, 's');
+        commands += more;
+        Type(window, more);
+        const std::vector<SurgeSheet> grown = Replayed(commands);
+        for (std::size_t i = 120; i < 160; ++i) {
+            window.ShowRunSheet(i);
+            QCOMPARE(window.Sheet(), grown[i]);
+        }
     }
 
     // The pointer's back and forward buttons step as the keys do, over the

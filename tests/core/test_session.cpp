@@ -60,6 +60,15 @@ TEST(SessionHistory, MakesEverySheetAgainExactlyAndSilently)
         EXPECT_EQ(maker, live.makers[i]) << "sheet " << i;
         EXPECT_EQ(maker.Command, static_cast<TRunCommand>(commands[i]));
     }
+    for (const std::size_t i : {std::size_t{0}, TSessionHistory::Spacing + 1, commands.size() - 1}) {
+        std::size_t first = 0;
+        const std::vector<SurgeSheet> stretch = history.Stretch(i, Templates, first);
+        ASSERT_LE(first, i);
+        ASSERT_GT(first + stretch.size(), i);
+        EXPECT_EQ(first % TSessionHistory::Spacing, 0u);
+        for (std::size_t k = 0; k < stretch.size(); ++k)
+            EXPECT_EQ(stretch[k], live.sheets[first + k]) << "sheet " << first + k;
+    }
     EXPECT_EQ(live.cues, cuesAfterTheRun) << "a sheet made again sounded a cue";
 }
 
