@@ -52,18 +52,6 @@ std::string TooMany()
     return "the reference holds more than " + std::to_string(MaxReferenceCommands) + " commands";
 }
 
-constexpr std::uint32_t FnvBasis = 2166136261u;
-constexpr std::uint32_t FnvPrime = 16777619u;
-
-constexpr std::uint32_t Fnv1a(std::uint32_t hash, std::string_view bytes)
-{
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= FnvPrime;
-    }
-    return hash;
-}
-
 } // namespace
 
 TReferenceParse ParseReference(std::string_view text)
@@ -152,6 +140,11 @@ std::string FormatReference(const TReference& reference)
     return out;
 }
 
+TListFingerprint::TListFingerprint()
+{
+    Hash.Add("L");
+}
+
 void TListFingerprint::Add(std::string_view bytes)
 {
     if (Ended)
@@ -160,7 +153,12 @@ void TListFingerprint::Add(std::string_view bytes)
         bytes = bytes.substr(0, end + 1);
         Ended = true;
     }
-    Hash = Fnv1a(Hash, bytes);
+    Hash.Add(bytes);
+}
+
+TFingerprint TListFingerprint::Value() const
+{
+    return static_cast<TFingerprint>(Hash.Value());
 }
 
 TFingerprint ListFingerprint(std::string_view fileBytes)
@@ -170,11 +168,9 @@ TFingerprint ListFingerprint(std::string_view fileBytes)
     return print.Value();
 }
 
-static_assert(Fnv1a(FnvBasis, "L") == 0xc90bfeabu, "the start of TListFingerprint");
-
 TFingerprint NoListFingerprint()
 {
-    return Fnv1a(FnvBasis, "N");
+    return static_cast<TFingerprint>(Xxh64("N"));
 }
 
 std::string FormatFingerprint(TFingerprint fingerprint)

@@ -13,6 +13,8 @@
 // and a chat message.
 #pragma once
 
+#include "xxh64.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,18 +49,21 @@ TReferenceParse ParseReference(std::string_view text);
 // into one run, a count only where it is more than one.
 std::string FormatReference(const TReference& reference);
 
-// FNV-1a over the bytes of the list file that the loader reads (up to and
+// XXH64 over the bytes of the list file that the loader reads (up to and
 // with the first Ctrl-Z, which ends the list), behind a mark that keeps
-// every list, the empty one too, apart from the run without a list.
+// every list, the empty one too, apart from the run without a list; its
+// low 32 bits.  It runs at the speed of memory, so that taking it costs
+// loading a list next to nothing.
 class TListFingerprint {
 public:
+    TListFingerprint();
     // Takes the next bytes of the file; bytes after a Ctrl-Z are left out.
     void Add(std::string_view bytes);
-    TFingerprint Value() const { return Hash; }
+    TFingerprint Value() const;
 
 private:
-    TFingerprint Hash = 0xc90bfeabu; // FNV-1a of the mark "L" alone
-    bool Ended = false;              // a Ctrl-Z was taken
+    TXxh64 Hash;
+    bool Ended = false; // a Ctrl-Z was taken
 };
 
 TFingerprint ListFingerprint(std::string_view fileBytes);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -94,13 +96,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"a_third_dash", "42-s-1f0c33aa-s", "8 hex digits"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The values are 32-bit FNV-1a (basis 0x811c9dc5, prime 0x01000193) of the
-// mark and the bytes, worked out apart from this code.
-TEST(Fingerprint, IsFnv1aOfTheFileBehindAMark)
+// XXH64 against values from xxhsum -H1 (the xxHash project's own tool):
+// short inputs, whole stripes, and a piece of every length read in parts.
+struct XxhCase {
+    const char* Name;
+    std::string Bytes;
+    std::uint64_t Value;
+};
+
+void PrintTo(const XxhCase& c, std::ostream* out)
 {
-    EXPECT_EQ(FormatFingerprint(ListFingerprint("")), "c90bfeab");
-    EXPECT_EQ(FormatFingerprint(ListFingerprint("00001 %target% sprouts feathers.\r\n")), "6863debc");
-    EXPECT_EQ(FormatFingerprint(NoListFingerprint()), "cb0c01d1");
+    *out << c.Name;
+}
+
+std::string EveryByteThrice()
+{
+    std::string bytes;
+    for (int i = 0; i < 3 * 256; ++i)
+        bytes += static_cast<char>(i % 256);
+    return bytes;
+}
+
+class Xxh64Values : public testing::TestWithParam<XxhCase> {};
+
+TEST_P(Xxh64Values, AreXxhashOwn)
+{
+    const XxhCase& c = GetParam();
+    EXPECT_EQ(Xxh64(c.Bytes), c.Value);
+    // Fed in pieces of every size from 1 to 40, the hash is the same.
+    for (std::size_t piece = 1; piece <= 40; ++piece) {
+        TXxh64 hash;
+        for (std::size_t at = 0; at < c.Bytes.size(); at += piece)
+            hash.Add(std::string_view(c.Bytes).substr(at, piece));
+        ASSERT_EQ(hash.Value(), c.Value) << "in pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingerprint, Xxh64Values,
+                         testing::Values(XxhCase{"nothing", "", 0xef46db3751d8e999u},
+                                         XxhCase{"three_bytes", "abc", 0x44bc2cf5ad770999u},
+                                         XxhCase{"a_hundred_bytes", std::string(100, 'q'), 0x9a081e2d827f6447u},
+                                         XxhCase{"every_byte_thrice", EveryByteThrice(), 0x8e03c838c596036fu}),
+                         [](const testing::TestParamInfo<XxhCase>& info) { return std::string(info.param.Name); });
+
+// The fingerprint is the low 32 bits of XXH64 of a mark and the file.
+TEST(Fingerprint, IsXxh64OfTheFileBehindAMark)
+{
+    EXPECT_EQ(FormatFingerprint(ListFingerprint("")), "25c275ad");
+    EXPECT_EQ(FormatFingerprint(ListFingerprint("00001 %target% sprouts feathers.\r\n")), "67498722");
+    EXPECT_EQ(FormatFingerprint(NoListFingerprint()), "bd34bd7c");
     EXPECT_NE(ListFingerprint("ab"), ListFingerprint("ba"));
 }
 
