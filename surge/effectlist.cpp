@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -30,6 +31,30 @@ bool TEffectListReader::Feed(std::string_view bytes)
     while (i < n) {
         if (Ended)
             return false;
+        // Empty lines, as many as follow each other, taken at once: a list
+        // of nothing else is the most templates a file can hold.  Each line
+        // end is told one by one when someone listens.
+        if (!Observer && !InLine && !AfterCR && (!utf8 || Decoder.Idle())) {
+            std::size_t j = i;
+            if (bytes[i] == LF) {
+                while (j + 8 <= n && std::memcmp(bytes.data() + j, "\n\n\n\n\n\n\n\n", 8) == 0)
+                    j += 8;
+                while (j < n && bytes[j] == LF)
+                    ++j;
+                List.push_back_empty(j - i);
+            } else if (bytes[i] == CR) {
+                while (j + 8 <= n && std::memcmp(bytes.data() + j, "\r\n\r\n\r\n\r\n", 8) == 0)
+                    j += 8;
+                while (j + 1 < n && bytes[j] == CR && bytes[j + 1] == LF)
+                    j += 2;
+                List.push_back_empty((j - i) / 2);
+            }
+            if (j > i) {
+                AtStart = false;
+                i = j;
+                continue;
+            }
+        }
         // A run of characters that end no line, taken whole: what takes the
         // time in a long list.  In UTF-8 it is a run of ASCII, between
         // sequences.

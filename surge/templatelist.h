@@ -74,6 +74,8 @@ public:
         Text += templ;
         Ends.push_back(static_cast<std::uint32_t>(Text.size()));
     }
+    // Appends `count` empty templates at once.
+    void push_back_empty(std::size_t count) { Ends.insert(Ends.end(), count, static_cast<std::uint32_t>(Text.size())); }
     // Room for this many bytes of text, so that a list read from a file of
     // known size fills its buffer without growing it.
     void reserve_text(std::size_t bytes) { Text.reserve(bytes); }

@@ -1,5 +1,6 @@
 #include "xxh64.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -12,11 +13,17 @@ constexpr std::uint64_t Rotl(std::uint64_t x, int r)
     return (x << r) | (x >> (64 - r));
 }
 
+// The word that the bytes at `p` make, the first the lowest.
 std::uint64_t Read64(const unsigned char* p)
 {
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = word << 8 | p[i];
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8)
+            swapped = swapped << 8 | (word & 0xFF);
+        word = swapped;
+    }
     return word;
 }
 
