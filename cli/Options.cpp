@@ -237,7 +237,10 @@ QString ProgramHelp(bool withQtOptions)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") + commands +
-        QStringLiteral("\nRun '") + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
+        QStringLiteral("\nRun '") + Program +
+        QStringLiteral(" COMMAND --help' for the options and exit statuses of a command.\n"
+                       "Exit status: 0 done, 1 the window cannot open (no display), 2 trouble: bad usage or "
+                       "output that cannot be written."));
     AddTopOptions(parser, withQtOptions);
     return HelpText(parser, Program);
 }

@@ -36,7 +36,9 @@ QString Description()
                "commands run since the window opened, s for a surge and d for a Dweomer check, each letter\n"
                "repeated by a count before it (42-2sd3s is s, s, d, s, s, s from seed 42; at most 1000000\n"
                "commands); after a second dash, the effect list's fingerprint (8 hex digits), which must be that\n"
-               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n") +
+               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n"
+               "Exit status: 0 done, 2 trouble: bad usage, a list that is there but cannot be read, a reference to\n"
+               "another list, or output that cannot be written.\n\n") +
            ListOrder("--effects");
 }
 

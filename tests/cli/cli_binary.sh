@@ -69,16 +69,20 @@ if [[ $lines -ne 1000 ]]; then
 fi
 
 # ---- Output that cannot be written ---------------------------------------
-# Every command, into a full device and into a closed stdout.
+# Every command, into a full device and into a closed stdout: status 2,
+# which is never one of a command's own outcomes (check's findings, edit's
+# editor that could not be opened).
+mkdir -p "$HOME/.local/share/quillovar"
+cp "$fixtures/Surges.txt" "$HOME/.local/share/quillovar/Surges.txt"
 while read -r -a args; do
     "$program" "${args[@]}" >/dev/full 2>"$work/err"
     status=$?
-    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
+    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
         fail "quillovar ${args[*]} >/dev/full -> status $status:"; cat "$work/err"
     fi
     "$program" "${args[@]}" >&- 2>"$work/err"
     status=$?
-    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
+    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
         fail "quillovar ${args[*]} >&- -> status $status:"; cat "$work/err"
     fi
 done <<EOF
@@ -86,12 +90,21 @@ roll --count 5
 roll --count 5 --json
 check Surges.txt
 check $fixtures/findings.txt
+edit
 --help
 --help-all
 --version
 roll --help
 check --help-all
 EOF
+# Messages that cannot be written: bad usage stays status 2.
+for args in "--bogus" "roll --count x" "check a b"; do
+    # shellcheck disable=SC2086
+    "$program" $args >"$work/out" 2>/dev/full
+    status=$?
+    [[ $status -eq 2 ]] || fail "quillovar $args 2>/dev/full -> status $status"
+done
+rm -r "$HOME/.local/share/quillovar"
 
 # A pipe closed early ends the run at once, with SIGPIPE ignored (as some
 # shells and services leave it) or not.  A run that went on would take
@@ -101,7 +114,7 @@ EOF
     timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >"$work/out"
     echo "${PIPESTATUS[0]}" >"$work/status"
 )
-if [[ $(cat "$work/status") -ne 1 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
+if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
     ! grep -q "^Target: " "$work/out"; then
     fail "roll into a closed pipe, SIGPIPE ignored -> status $(cat "$work/status"):"; cat "$work/err"
 fi

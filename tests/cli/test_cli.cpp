@@ -462,10 +462,16 @@ TEST(Check, CleanListAndUnreadableFile)
     EXPECT_EQ(folder.status, 2);
 }
 
-// Every command checks its writes: a failure ends it at once with status 1.
+// Every command checks its writes: a failure ends it at once with status 2,
+// which no command gives for an outcome of its own (check's findings,
+// import's lines not read, edit's editor).
+enum class TFull { Out, Err };
+
 struct WriteCase {
     const char* name;
     QStringList args;
+    TFull full = TFull::Out; // the stream that goes to /dev/full
+    bool ownList = false;    // the user has a list of their own (edit)
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os)
@@ -475,32 +481,50 @@ void PrintTo(const WriteCase& c, std::ostream* os)
 
 class AFailedWrite : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(AFailedWrite, EndsTheCommand)
+TEST_P(AFailedWrite, EndsTheCommandWithStatusTwo)
 {
+    const auto& c = GetParam();
     const TNoListAnywhere nowhere; // the rolls read no list of the machine's
+    if (c.ownList) {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("no-lists/quillovar")));
+        QFile list(QStringLiteral("no-lists/quillovar/Surges.txt"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly) && list.write("0001 A list of one's own.\r\n") > 0);
+    }
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     std::vector<std::string> bytes{"quillovar"};
-    for (const QString& arg : GetParam().args)
+    for (const QString& arg : c.args)
         bytes.push_back(arg.toStdString());
-    std::string errors;
-    TOutput out(full), err([&](std::string_view b) { errors += b; });
-    const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
+    std::string written;
+    const auto collect = [&](std::string_view b) { written += b; };
+    std::optional<TOutput> out, err;
+    if (c.full == TFull::Out) {
+        out.emplace(full);
+        err.emplace(collect);
+    } else {
+        out.emplace(collect);
+        err.emplace(full);
+    }
+    const int status = TCommandLine(*out, *err).Run(ParseLaunch(bytes));
     ::close(full);
-    EXPECT_EQ(status, 1);
-    EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
+    EXPECT_EQ(status, 2);
+    if (c.full == TFull::Out)
+        EXPECT_TRUE(written.ends_with("quillovar: write error: No space left on device\n")) << written;
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, AFailedWrite,
-                         testing::Values(WriteCase{"roll", {"roll", "--count", "5"}},
-                                         WriteCase{"roll_json", {"roll", "--json", "--count", "5"}},
-                                         WriteCase{"check_with_findings", {"check", Fixtures + "/findings.txt"}},
-                                         WriteCase{"check_clean", {"check", Fixtures + "/Surges.txt"}},
-                                         WriteCase{"help", {"--help"}}, WriteCase{"help_all", {"--help-all"}},
-                                         WriteCase{"version", {"--version"}},
-                                         WriteCase{"roll_help", {"roll", "--help"}},
-                                         WriteCase{"check_help_all", {"check", "--help-all"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Output, AFailedWrite,
+    testing::Values(WriteCase{"roll", {"roll", "--count", "5"}},
+                    WriteCase{"roll_json", {"roll", "--json", "--count", "5"}},
+                    WriteCase{"check_with_findings", {"check", Fixtures + "/findings.txt"}},
+                    WriteCase{"check_clean", {"check", Fixtures + "/Surges.txt"}},
+                    WriteCase{"edit_prints_the_path", {"edit"}, TFull::Out, true}, WriteCase{"help", {"--help"}},
+                    WriteCase{"help_all", {"--help-all"}}, WriteCase{"version", {"--version"}},
+                    WriteCase{"roll_help", {"roll", "--help"}}, WriteCase{"check_help_all", {"check", "--help-all"}},
+                    WriteCase{"usage_error_message", {"--bogus"}, TFull::Err},
+                    WriteCase{"usage_error_of_a_command", {"roll", "--count", "x"}, TFull::Err},
+                    WriteCase{"import_report", {"import", Fixtures + "/tables/d100.txt"}, TFull::Err}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Output, AClosedPipeEndsARollAtOnce)
 {
@@ -514,7 +538,7 @@ TEST(Output, AClosedPipeEndsARollAtOnce)
     TOutput err([&](std::string_view b) { errors += b; });
     const int status = TCommandLine(out, err).Run(ParseLaunch(
         {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
     EXPECT_LT(taken, 200000u) << "it went on writing after the failure";
 }
