@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 // The options of the window that a command takes too, as written before the
 // command's name: they count as written first after it.
@@ -72,10 +73,15 @@ public:
 
 private:
     const std::optional<QString>* Before(const QCommandLineOption& option) const;
+    // The arguments with every long option written with two dashes, or why
+    // they are bad usage.
+    std::variant<QStringList, QString> LongOptionsSpelledOut() const;
+    bool TakesValue(const QString& name) const;
 
     const TCommandArgs& Args;
     QCommandLineParser Parser;
-    QStringList Taken; // names of the options the command has
+    QStringList Taken;     // names of the options the command has
+    QStringList WithValue; // those of them that take a value
 };
 
 // Reports bad usage on `err`; the exit status.

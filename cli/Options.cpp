@@ -216,6 +216,14 @@ QString HelpText(const QCommandLineParser& parser, const QString& name)
     return QStringLiteral("Usage: ") + name + (options >= 0 ? first.mid(options) : QString()) + text.mid(end);
 }
 
+bool IsWindowOption(const QString& name)
+{
+    for (const TQtOption& o : QtOptions)
+        if (name == QLatin1String(o.Name))
+            return true;
+    return false;
+}
+
 QString QtOptionsSection(const QString& command)
 {
     QCommandLineParser parser;

@@ -165,6 +165,13 @@ if [[ "$("$program" --seed 42 roll --count 3)" != "$("$program" roll --seed 42 -
     [[ "$("$program" --seed 42 roll)" == "$("$program" --seed 43 roll)" ]]; then
     fail "--seed 42 roll is not roll --seed 42"
 fi
+# A long option takes one dash or two on either side of the command.
+if [[ "$("$program" roll -seed 42 -count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
+    [[ "$("$program" roll -seed 42 -n3 -json)" != "$("$program" -seed 42 roll --count 3 --json)" ]]; then
+    fail "roll -seed 42 -count 3 is not roll --seed 42 --count 3"
+fi
+expect 2 "-platform is an option of the window, not of 'roll'" roll -platform offscreen
+expect 2 "Unknown option 'nope'" check -nope
 expect 2 "invalid seed 'abc'" --seed abc roll
 expect 2 "version takes no command" -v roll
 expect 2 "-platform is an option of the window" -platform offscreen roll

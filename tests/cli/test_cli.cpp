@@ -332,6 +332,58 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedBeforeCase{"a_count_before_roll", {"-n", "5", "roll"}, "Unknown option 'n'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A long option takes one dash or two, before the command and after it: the
+// same rule on both sides.  After the command a one-letter option may still
+// be joined to its value, and a value that begins with a dash stays a value.
+class OneDashAfterTheCommand : public testing::TestWithParam<SameCase> {};
+
+TEST_P(OneDashAfterTheCommand, IsTheLongOption)
+{
+    const auto& c = GetParam();
+    const TResult oneDash = Invoke(c.before), twoDashes = Invoke(c.after);
+    EXPECT_EQ(oneDash.status, twoDashes.status) << oneDash.err.toStdString();
+    EXPECT_EQ(oneDash.err, twoDashes.err);
+    EXPECT_EQ(oneDash.out, twoDashes.out);
+    EXPECT_FALSE(oneDash.out.isEmpty() && oneDash.err.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OneDashAfterTheCommand,
+    testing::Values(
+        SameCase{"seed", {"roll", "-seed", "42", "--effects", List}, {"roll", "--seed", "42", "--effects", List}},
+        SameCase{"seed_with_equals", {"roll", "-seed=42", "-effects", List}, {"roll", "--seed=42", "--effects", List}},
+        SameCase{"as_before_the_command",
+                 {"roll", "-seed", "7", "-json", "-effects", List},
+                 {"-seed", "7", "roll", "--json", "--effects", List}},
+        SameCase{"count_and_dweomer",
+                 {"roll", "-count", "3", "-dweomer", "--seed", "1", "--effects", List},
+                 {"roll", "--count", "3", "--dweomer", "--seed", "1", "--effects", List}},
+        SameCase{"a_letter_joined_to_its_value",
+                 {"roll", "-n3", "--seed", "5", "--effects", List},
+                 {"roll", "--count", "3", "--seed", "5", "--effects", List}},
+        SameCase{"replay",
+                 {"roll", "-replay", "42-2s", "--effects", List},
+                 {"roll", "--replay", "42-2s", "--effects", List}},
+        SameCase{"help", {"check", "-help"}, {"check", "--help"}},
+        SameCase{"help_all", {"roll", "-help-all"}, {"roll", "--help-all"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsAfter, OptionsBeforeTheCommandRefused,
+    testing::Values(
+        RefusedBeforeCase{"a_window_option_after_roll",
+                          {"roll", "-platform", "offscreen"},
+                          "-platform is an option of the window, not of 'roll'"},
+        RefusedBeforeCase{"a_window_option_after_check",
+                          {"check", "--display", ":0"},
+                          "-display is an option of the window, not of 'check'"},
+        RefusedBeforeCase{"an_unknown_word", {"roll", "-fast"}, "Unknown option 'fast'."},
+        RefusedBeforeCase{"a_seed_for_check", {"check", "-seed", "5"}, "Unknown option 'seed'."},
+        RefusedBeforeCase{
+            "a_value_that_begins_with_a_dash", {"roll", "--effects", "-seed"}, "quillovar: -seed: File not found."},
+        RefusedBeforeCase{"a_file_after_a_double_dash", {"check", "--", "-seed"}, "quillovar: -seed: File"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Qt's options of the window are taken, so that QApplication can use them.
 TEST(CommandLine, QtOptionsOpenTheWindow)
 {
@@ -508,8 +560,9 @@ TEST_P(AFailedWrite, EndsTheCommandWithStatusTwo)
     const int status = TCommandLine(*out, *err).Run(ParseLaunch(bytes));
     ::close(full);
     EXPECT_EQ(status, 2);
-    if (c.full == TFull::Out)
+    if (c.full == TFull::Out) {
         EXPECT_TRUE(written.ends_with("quillovar: write error: No space left on device\n")) << written;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
