@@ -28,10 +28,12 @@ QString Description()
 {
     return QStringLiteral(
                "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
-               "clipboard, except that Copy ends each line with CR LF and roll with LF; one empty line between\n"
-               "surges. Printed to a terminal, control characters from the effect list are shown as \\xNN. The\n"
-               "first surge of 'roll --seed N' is the surge that the window opens with when started with '--seed "
-               "N'.\n\n"
+               "clipboard, except that Copy ends each line with CR LF and roll with LF; exactly one empty line\n"
+               "between surges and none inside one: the line break that ends a Special line with items, which\n"
+               "Copy keeps, is dropped, so that the text splits into its surges at empty lines. --json keeps the\n"
+               "lines exactly. Printed to a terminal, control characters from the effect list are shown as\n"
+               "\\xNN. The first surge of 'roll --seed N' is the surge that the window opens with when started\n"
+               "with '--seed N'.\n\n"
                "--replay REF prints every sheet that a reference names, in order: the seed, a dash, and the\n"
                "commands run since the window opened, s for a surge and d for a Dweomer check, each letter\n"
                "repeated by a count before it (42-2sd3s is s, s, d, s, s, s from seed 42; at most 1000000\n"

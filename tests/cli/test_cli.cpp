@@ -5,6 +5,7 @@
 #include "Version.h"
 #include "effectlist.h"
 #include "rollcontext.h"
+#include "sheet.h"
 #include "surge.h"
 
 #include <QCoreApplication>
@@ -407,7 +408,6 @@ TEST(Roll, TextOutputOfASeededRoll)
               "Target: Next rat talked to by Caster.\n"
               "Duration: 1 month.\n"
               "Special: Insight: caster knows surge effects (if not obvious).\n"
-              "\n"
               "Effect: A portal near the caster is opened that leads to one of the targets (and from that target to "
               "the caster, ofcourse). If the target IS the caster a minor globe of anihilation will be formed.\n"
               "\n"
@@ -415,6 +415,63 @@ TEST(Roll, TextOutputOfASeededRoll)
               "Duration: 5 hours.\n"
               "Special: None\n"
               "Effect: The sky turns plaid.\n");
+}
+
+// roll's text splits into its surges at empty lines: exactly one between
+// two surges and none inside one, though a Special line with items ends in a
+// line break.  Copy's text keeps that line break.
+struct SplitCase {
+    const char* name;
+    QStringList args;
+    int surges;
+    bool terminal = false;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RollText : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(RollText, SplitsIntoItsSurgesAtEmptyLines)
+{
+    const TNoListAnywhere nowhere;
+    const auto& c = GetParam();
+    const TResult r = Invoke(c.args, c.terminal);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.out.endsWith(u'\n') && !r.out.endsWith(QStringLiteral("\n\n")));
+    const QStringList blocks = r.out.chopped(1).split(QStringLiteral("\n\n"));
+    ASSERT_EQ(blocks.size(), c.surges);
+    for (const QString& block : blocks) {
+        ASSERT_FALSE(block.startsWith(u'\n') || block.endsWith(u'\n')) << block.toStdString();
+        ASSERT_TRUE(block.startsWith(QStringLiteral("Target: "))) << block.toStdString();
+        const QStringList lines = block.split(u'\n');
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Duration: "))) << block.toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Special: "))) << block.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Effect: "))) << block.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, RollText,
+    testing::Values(SplitCase{"surges", {"roll", "--seed", "1", "--count", "1000"}, 1000},
+                    SplitCase{"dweomer_checks", {"roll", "--seed", "5", "--count", "1000", "--dweomer"}, 1000},
+                    SplitCase{"a_replay", {"roll", "--replay", "1-20s3d20s"}, 43},
+                    SplitCase{
+                        "on_a_terminal", {"roll", "--seed", "1", "--count", "300", "--effects", List}, 300, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RollText, CopyKeepsTheLineBreakOfTheSpecialLine)
+{
+    SurgeSheet sheet;
+    sheet.Special = "Insight: caster knows surge effects (if not obvious).\r\n";
+    EXPECT_EQ(CopyText(sheet), "Target: None\r\nDuration: None\r\n"
+                               "Special: Insight: caster knows surge effects (if not obvious).\r\n\r\n"
+                               "Effect: None\r\n");
+    const TResult r = Invoke({"roll", "--seed", "0", "--json", "--effects", List});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(if not obvious).\\r\\n\",\"effect\""))) << "--json keeps the lines";
 }
 
 TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
@@ -456,7 +513,8 @@ TEST(Roll, JsonEscapesWhatTheListHolds)
 // The checks follow one another on one sheet, as in the window: the outcomes
 // that leave a line as it was show the line of the check before (the partial
 // spell keeps the Special line). The fixture is what the program printed
-// before its command line moved house, and holds surges, the partial spell
+// before its command line moved house, less the empty line that a Special
+// line with items left inside a surge; it holds surges, the partial spell
 // and most of the fixed outcomes.
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
