@@ -124,8 +124,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         out.Flush();
         ReportLoadError(err, path, e);
         if (chosen.Source == TListSource::None)
-            err << Utf8(Program) << ": no effect list found; see '" << Utf8(Program)
-                << " check --help' for where it is looked for\n";
+            ReportNoList(err);
         return exitstatus::ListUnreadable;
     }
 

@@ -147,3 +147,8 @@ void ReportLoadError(TOutput& err, const std::string& path, const std::exception
 {
     err << Utf8(Program) << ": " << text::BoxMessage(ListLoadError(path, e)) << "\n";
 }
+
+void ReportNoList(TOutput& err, const char* then)
+{
+    err << Utf8(Program) << ": " << NoListLookedFor(TListEnvironment::Current()) << then << "\n";
+}

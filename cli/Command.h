@@ -93,3 +93,6 @@ TListChoice ChooseList(const std::optional<std::string>& named);
 
 // Reports on `err` that the list at `path` could not be loaded.
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e);
+// Reports on `err` where the list was looked for when none is there, the
+// line ended by `then` ("; rolling the built-in effects only").
+void ReportNoList(TOutput& err, const char* then = "");

@@ -129,6 +129,17 @@ EInOutError NoListFound()
     return EInOutError(ENOENT, "File not found");
 }
 
+std::string NoListLookedFor(const TListEnvironment& env)
+{
+    std::string text = "no effect list found; looked for";
+    const char* between = " ";
+    for (const TListPlace& place : ListPlaces(std::nullopt, env)) {
+        text += between + place.Path;
+        between = ", ";
+    }
+    return text;
+}
+
 std::string ListLoadError(const std::string& path, const std::exception& error)
 {
     return path + ": " + error.what();
@@ -156,5 +167,6 @@ std::string ListOrderHelp(const std::string& given)
            "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"
            "  3. the shipped list, share/quillovar/Surges.txt under the program's install prefix,\n"
            "     then quillovar/Surges.txt in each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share)\n"
-           "A list that exists but cannot be read is reported; the search does not go on past it.";
+           "A list that exists but cannot be read is reported; the search does not go on past it.\n"
+           "When none exists, the places looked in are named.";
 }

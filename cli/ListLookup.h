@@ -76,6 +76,9 @@ TListChoice FindEffectList(const std::optional<std::string>& option, const TList
 
 // The error when no list is there anywhere: the loader's for a missing file.
 EInOutError NoListFound();
+// Where the search looked when no list is there anywhere, for the user:
+// "no effect list found; looked for Surges.txt, PATH, ..." (bytes).
+std::string NoListLookedFor(const TListEnvironment& env);
 
 // A list that could not be loaded, as the user reads it: "PATH: MESSAGE".
 std::string ListLoadError(const std::string& path, const std::exception& error);

@@ -118,6 +118,7 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
         ReportLoadError(err, chosen.Path, e);
         if (chosen.Source != TListSource::None)
             return exitstatus::ListUnreadable;
+        ReportNoList(err, "; rolling the built-in effects only");
     }
     if (options.Replay) {
         // Never shown as if it came from the list the reference names.

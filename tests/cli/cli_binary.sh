@@ -52,6 +52,8 @@ expect 0 "" --version
 expect 0 "" roll --help
 expect 1 "" check "$fixtures/findings.txt"
 expect 0 "Surges.txt: File not found." roll --seed 3
+expect 0 "looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt, .*$work/no-lists/quillovar/Surges.txt; rolling the built-in effects only$" roll --seed 3
+expect 2 "no effect list found; looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt" check
 
 # A seeded roll prints the same surges every time, and the list is used.
 cp "$fixtures/Surges.txt" .

@@ -89,6 +89,9 @@ public:
     TNoListAnywhere(const TNoListAnywhere&) = delete;
     TNoListAnywhere& operator=(const TNoListAnywhere&) = delete;
 
+    // Where the user's and the shared data folders point.
+    QString DataFolder() const { return Folder.path() + "/no-lists"; }
+
 private:
     struct TVariable {
         const char* Name;
@@ -527,12 +530,51 @@ TEST(Roll, DweomerRunsTheCheckOnOneSheet)
     EXPECT_EQ(r.outBytes, expected);
 }
 
+// With no list anywhere, roll and check say where they looked: the current
+// folder, the user's own list, the program's prefix and each data folder.
+struct NoListCase {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* after; // what follows the places
+};
+
+void PrintTo(const NoListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingDefaultList : public testing::TestWithParam<NoListCase> {};
+
+TEST_P(MissingDefaultList, IsReportedWithTheFoldersLookedIn)
+{
+    const auto& c = GetParam();
+    const TNoListAnywhere nowhere;
+    const TResult r = Invoke(c.args);
+    EXPECT_EQ(r.status, c.status);
+    const QString data = nowhere.DataFolder() + "/quillovar/Surges.txt";
+    const QStringList lines = r.err.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+    EXPECT_EQ(lines[0], "quillovar: Surges.txt: File not found.");
+    EXPECT_TRUE(lines[1].startsWith("quillovar: no effect list found; looked for Surges.txt, " + data + ", "))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("/share/quillovar/Surges.txt, " + data + QString::fromUtf8(c.after)))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.after))) << lines[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MissingDefaultList,
+    testing::Values(NoListCase{"roll", {"roll", "--seed", "1"}, 0, "; rolling the built-in effects only"},
+                    NoListCase{"check", {"check"}, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
 {
     const TNoListAnywhere nowhere;
     const TResult r = Invoke({"roll", "--seed", "1"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "quillovar: Surges.txt: File not found.\n");
+    EXPECT_TRUE(r.err.startsWith("quillovar: Surges.txt: File not found.\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Target: "));
 }
 
