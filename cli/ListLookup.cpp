@@ -92,11 +92,12 @@ TListChoice FindList(const std::vector<TListPlace>& places)
         if (place.Source == TListSource::Option)
             return {place.Path, place.Source, 0};
         // lstat, so that a link to a list that has gone missing stops the
-        // search as well.
+        // search as well.  A path longer than the system allows names no
+        // file that could be there, as a folder that is missing does.
         struct stat info;
         if (::lstat(place.Path.c_str(), &info) == 0)
             return {place.Path, place.Source, 0};
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
             return {place.Path, place.Source, errno};
     }
     return {ListFileName, TListSource::None, 0};

@@ -11,7 +11,8 @@
 //
 // A place counts as soon as anything is there, even a file that cannot be
 // read, a folder or a broken link: loading it then reports why, and the
-// search never silently moves on to another list. Paths are bytes, as the
+// search never silently moves on to another list. A place whose path is
+// longer than the system allows holds nothing. Paths are bytes, as the
 // system hands them over.
 #pragma once
 
