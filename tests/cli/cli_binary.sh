@@ -227,6 +227,17 @@ if ! grep -q $'bell \x07 euro' "$work/pipe"; then
     fail "roll into a pipe changed a control character"
 fi
 
+# A file name with an escape sequence shows escaped in a message to a
+# terminal, and goes as it is into a pipe.
+export QUILLOVAR_NAME=$'owned\e]0;title\a.txt' QUILLOVAR_PROGRAM=$program
+# shellcheck disable=SC2016
+script -qec '"$QUILLOVAR_PROGRAM" roll --effects "$QUILLOVAR_NAME"' /dev/null >"$work/tty" 2>&1
+if ! grep -q 'owned\\x1B\]0;title\\x07.txt: File not found' "$work/tty" || grep -q $'\e' "$work/tty"; then
+    fail "a file name's escape sequence reached the terminal"; od -c "$work/tty" | head -5
+fi
+"$program" roll --effects "$QUILLOVAR_NAME" 2>"$work/err"
+grep -qF "$QUILLOVAR_NAME: File not found" "$work/err" || fail "a file name changed on its way into a pipe"
+
 # ---- check on a hostile list, and memory that runs out --------------------
 # 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
 # folded; the old check held all 4.2 million and ran out of memory here.

@@ -40,12 +40,12 @@ struct TResult {
 };
 
 // Parses and runs the arguments (bytes, as the system gives them), output
-// collected; `terminal` makes stdout look like a terminal.
+// collected; `terminal` makes stdout and stderr look like a terminal.
 TResult InvokeBytes(std::vector<std::string> args, bool terminal = false)
 {
     TResult result;
     TOutput out([&](std::string_view b) { result.outBytes += b; }, terminal);
-    TOutput err([&](std::string_view b) { result.errBytes += b; });
+    TOutput err([&](std::string_view b) { result.errBytes += b; }, terminal);
     args.insert(args.begin(), "quillovar");
     result.launch = ParseLaunch(args);
     if (!result.launch.OpenWindow())
@@ -725,6 +725,80 @@ TEST(CommandLine, FileNamesAreBytes)
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.errBytes, "quillovar: " + name + "\xE9: File not found.\n");
     std::filesystem::remove_all(folder);
+}
+
+// What goes to a terminal shows its control characters as \xNN, whatever
+// wrote them (a file name in a message, a line of the list); tab and line
+// feed stay, and so does every other character.  Into a pipe or file the
+// bytes go as they are.
+struct TerminalCase {
+    const char* name;
+    std::string written, shown;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OnATerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(OnATerminal, ControlCharactersAreShownEscaped)
+{
+    const auto& c = GetParam();
+    std::string terminal, pipe;
+    {
+        TOutput shown([&](std::string_view b) { terminal += b; }, true);
+        TOutput raw([&](std::string_view b) { pipe += b; }, false);
+        shown << c.written;
+        raw << c.written;
+        shown.Flush();
+        raw.Flush();
+    }
+    EXPECT_EQ(terminal, c.shown);
+    EXPECT_EQ(pipe, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, OnATerminal,
+                         testing::Values(TerminalCase{"escape_sequence", "a\x1B[2Jb\x1B]0;owned\x07",
+                                                      "a\\x1B[2Jb\\x1B]0;owned\\x07"},
+                                         TerminalCase{"carriage_return_and_backspace", "ok\r\bno", "ok\\x0D\\x08no"},
+                                         TerminalCase{"tab_and_line_feed_stay", "a\tb\n", "a\tb\n"},
+                                         TerminalCase{"delete", "a\x7F", "a\\x7F"},
+                                         TerminalCase{"c1_control_in_utf8",
+                                                      "a\xC2\x9B"
+                                                      "2J",
+                                                      "a\\x9B2J"},
+                                         TerminalCase{"c1_control_as_a_byte",
+                                                      "caf\x9B"
+                                                      "2J",
+                                                      "caf\\x9B2J"},
+                                         TerminalCase{"utf8_stays", "caf\xC3\xA9 \xE2\x82\xAC \xC2\xA0",
+                                                      "caf\xC3\xA9 \xE2\x82\xAC \xC2\xA0"},
+                                         TerminalCase{"latin1_letter_stays", "caf\xE9.txt", "caf\xE9.txt"},
+                                         TerminalCase{"nul", std::string("a\0b", 3), "a\\x00b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file name with an escape sequence, in roll's message on stderr and in
+// check's findings on stdout.
+TEST(OnATerminal, AFileNameIsShownEscapedInMessages)
+{
+    const std::string name =
+        (QDir::tempPath() + "/quillovar-").toStdString() + "\x1B]0;owned\x07" + std::to_string(::getpid()) + ".txt";
+    const std::string shown = "\\x1B]0;owned\\x07" + std::to_string(::getpid()) + ".txt";
+    const TResult missing = InvokeBytes({"roll", "--effects", name}, true);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.errBytes.find(shown + ": File not found."), std::string::npos) << missing.errBytes;
+    EXPECT_EQ(missing.errBytes.find('\x1B'), std::string::npos);
+    const TResult piped = InvokeBytes({"roll", "--effects", name}, false);
+    EXPECT_NE(piped.errBytes.find(name), std::string::npos) << "into a pipe the name is written as it is";
+
+    std::ofstream(name, std::ios::binary) << "0001 %Target% trips.\r\n";
+    const TResult found = InvokeBytes({"check", name}, true);
+    std::filesystem::remove(name);
+    EXPECT_EQ(found.status, 1);
+    EXPECT_NE(found.outBytes.find(shown + ":1: %Target%"), std::string::npos) << found.outBytes;
+    EXPECT_EQ(found.outBytes.find('\x1B'), std::string::npos);
 }
 
 // On a terminal the text of roll shows control characters from the list as
