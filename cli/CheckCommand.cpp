@@ -31,7 +31,8 @@ QString Description()
                "then counted. The last line counts the templates and says how the list is read: as UTF-8 when it\n"
                "begins with a UTF-8 byte order mark, or is all valid UTF-8 with at least one character past ASCII;\n"
                "otherwise byte for byte, as Windows-1252.\n"
-               "Exit status: 0 nothing to report, 1 findings, 2 the file cannot be read.\n"
+               "Exit status: 0 nothing to report, 1 findings, 2 trouble: bad usage, the file cannot be read, or the\n"
+               "report cannot be written.\n"
                "With FILE - it checks standard input. Without FILE it checks the list that the window would use,\n"
                "and first says which one.\n\n") +
            ListOrder("FILE");
@@ -123,8 +124,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         out.Flush();
         ReportLoadError(err, path, e);
         if (chosen.Source == TListSource::None)
-            err << Utf8(Program) << ": no effect list found; see '" << Utf8(Program)
-                << " check --help' for where it is looked for\n";
+            ReportNoList(err);
         return exitstatus::ListUnreadable;
     }
 

@@ -28,6 +28,63 @@ void TCommandParser::Add(const QCommandLineOption& option)
 {
     Parser.addOption(option);
     Taken << option.names();
+    if (!option.valueName().isEmpty())
+        WithValue << option.names();
+}
+
+bool TCommandParser::TakesValue(const QString& name) const
+{
+    return WithValue.contains(name);
+}
+
+// One rule on both sides of the command: a long option may be written with
+// one dash, as Qt's options of the window are (-seed 42 is --seed 42).
+// After the command a word of one dash is a long option unless it begins
+// with one of the command's letters (-n5 stays -n 5).  A value is never
+// read as an option, nor anything after "--".
+std::variant<QStringList, QString> TCommandParser::LongOptionsSpelledOut() const
+{
+    const QStringList help{QStringLiteral("help"), QStringLiteral("help-all")};
+    const auto isLong = [&](const QString& name) {
+        return name.size() > 1 && (Taken.contains(name) || help.contains(name));
+    };
+    const auto isLetter = [&](QChar c) { return c == u'h' || c == u'?' || Taken.contains(QString(c)); };
+    QStringList spelled;
+    for (qsizetype i = 0; i < Args.Arguments.size(); ++i) {
+        const QString& arg = Args.Arguments[i];
+        if (arg == QLatin1String("--")) {
+            spelled << Args.Arguments.mid(i);
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != u'-') {
+            spelled << arg;
+            continue;
+        }
+        const bool twoDashes = arg[1] == u'-';
+        const QString word = arg.mid(twoDashes ? 2 : 1);
+        const QString name = word.section(u'=', 0, 0);
+        const bool joined = word.contains(u'=');
+        bool valueNext = false;
+        if (twoDashes || isLong(name) || (arg.size() > 2 && !isLetter(arg[1]))) {
+            if (!Taken.contains(name) && IsWindowOption(name))
+                return QStringLiteral("-%1 is an option of the window, not of '%2'")
+                    .arg(name, Args.Name.section(u' ', 1));
+            spelled << QStringLiteral("--") + word;
+            valueNext = !joined && TakesValue(name);
+        } else {
+            // Letters, the last of them perhaps with its value joined.
+            spelled << arg;
+            for (qsizetype k = 1; k < arg.size(); ++k) {
+                if (TakesValue(QString(arg[k]))) {
+                    valueNext = k + 1 == arg.size();
+                    break;
+                }
+            }
+        }
+        if (valueNext && i + 1 < Args.Arguments.size())
+            spelled << Args.Arguments[++i];
+    }
+    return spelled;
 }
 
 void TCommandParser::AddPositional(const QString& name, const QString& description, const QString& syntax)
@@ -56,7 +113,10 @@ std::optional<QString> TCommandParser::Value(const QCommandLineOption& option) c
 std::optional<int> TCommandParser::Parse(TOutput& out, TOutput& err)
 {
     const QCommandLineOption help = Parser.addHelpOption();
-    if (!Parser.parse(QStringList{Args.Name} + Args.Arguments))
+    const auto spelled = LongOptionsSpelledOut();
+    if (const QString* problem = std::get_if<QString>(&spelled))
+        return UsageError(err, *problem);
+    if (!Parser.parse(QStringList{Args.Name} + std::get<QStringList>(spelled)))
         return UsageError(err, Parser.errorText());
     for (const auto& [name, given] : {std::pair{"seed", &Args.Before.Seed}, std::pair{"effects", &Args.Before.Effects}})
         if (*given && !Taken.contains(QLatin1String(name)))
@@ -86,4 +146,9 @@ TListChoice ChooseList(const std::optional<std::string>& named)
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e)
 {
     err << Utf8(Program) << ": " << text::BoxMessage(ListLoadError(path, e)) << "\n";
+}
+
+void ReportNoList(TOutput& err, const char* then)
+{
+    err << Utf8(Program) << ": " << NoListLookedFor(TListEnvironment::Current()) << then << "\n";
 }

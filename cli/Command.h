@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 // The options of the window that a command takes too, as written before the
 // command's name: they count as written first after it.
@@ -72,10 +73,15 @@ public:
 
 private:
     const std::optional<QString>* Before(const QCommandLineOption& option) const;
+    // The arguments with every long option written with two dashes, or why
+    // they are bad usage.
+    std::variant<QStringList, QString> LongOptionsSpelledOut() const;
+    bool TakesValue(const QString& name) const;
 
     const TCommandArgs& Args;
     QCommandLineParser Parser;
-    QStringList Taken; // names of the options the command has
+    QStringList Taken;     // names of the options the command has
+    QStringList WithValue; // those of them that take a value
 };
 
 // Reports bad usage on `err`; the exit status.
@@ -87,3 +93,6 @@ TListChoice ChooseList(const std::optional<std::string>& named);
 
 // Reports on `err` that the list at `path` could not be loaded.
 void ReportLoadError(TOutput& err, const std::string& path, const std::exception& e);
+// Reports on `err` where the list was looked for when none is there, the
+// line ended by `then` ("; rolling the built-in effects only").
+void ReportNoList(TOutput& err, const char* then = "");

@@ -11,8 +11,9 @@ QString Description()
         "Makes your own effect list, $XDG_DATA_HOME/quillovar/Surges.txt (by default\n"
         "~/.local/share/quillovar/Surges.txt), as a copy of the shipped list if you have none yet, and prints\n"
         "its path. A list that is already there is never changed. With a display it opens the list in the\n"
-        "desktop's editor for text files. Exit status: 0 done, 1 the editor could not be opened,\n"
-        "2 the list or its folder cannot be created.");
+        "desktop's editor for text files.\n"
+        "Exit status: 0 done, 1 the list is ready but the editor could not be opened, 2 trouble: bad usage,\n"
+        "the list or its folder cannot be created, or its path cannot be printed.");
 }
 
 class TEditCommand : public TCommand {

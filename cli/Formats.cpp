@@ -74,7 +74,15 @@ QString JsonLine(const SurgeSheet& sheet)
 
 QString PlainText(const SurgeSheet& sheet)
 {
-    return text::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString copy = text::Decode(CopyText(sheet)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString text;
+    text.reserve(copy.size());
+    for (const QChar c : copy) {
+        if (c == u'\n' && (text.isEmpty() || text.back() == u'\n'))
+            continue;
+        text += c;
+    }
+    return text;
 }
 
 // Those characters that Windows-1252 decodes to a control are the byte of

@@ -26,7 +26,10 @@ std::string Utf8(const QString& text);
 // special, effect, each as the sheet holds it.
 QString JsonLine(const SurgeSheet& sheet);
 
-// One surge as Copy puts it on the clipboard, with LF in place of CR LF.
+// One surge as roll prints it: the lines as Copy puts them on the clipboard,
+// with LF in place of CR LF and no empty line, so that an empty line parts
+// two surges and nothing else.  A Special line with items ends in a line
+// break of its own, which Copy keeps and this drops.
 QString PlainText(const SurgeSheet& sheet);
 
 // The text with its control characters (but tab and line feed) written as

@@ -128,8 +128,8 @@ QString Description()
         "the table's odds. The list goes to standard output, or with -o to a new file: a file that exists is\n"
         "never overwritten. On standard error it reports the rows read and the die, each line it could not\n"
         "read, and the numbers of the die that are on no row or on more than one. FILE - reads standard input.\n"
-        "Exit status: 0 every line was read, 1 some lines were not (or there were no rows), 2 the table cannot\n"
-        "be read or the list cannot be written.");
+        "Exit status: 0 every line was read, 1 some lines were not (or there were no rows), 2 trouble: bad\n"
+        "usage, the table cannot be read, or the list or the report cannot be written.");
 }
 
 std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, TOutput& err)

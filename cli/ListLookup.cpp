@@ -92,11 +92,12 @@ TListChoice FindList(const std::vector<TListPlace>& places)
         if (place.Source == TListSource::Option)
             return {place.Path, place.Source, 0};
         // lstat, so that a link to a list that has gone missing stops the
-        // search as well.
+        // search as well.  A path longer than the system allows names no
+        // file that could be there, as a folder that is missing does.
         struct stat info;
         if (::lstat(place.Path.c_str(), &info) == 0)
             return {place.Path, place.Source, 0};
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
             return {place.Path, place.Source, errno};
     }
     return {ListFileName, TListSource::None, 0};
@@ -129,6 +130,17 @@ EInOutError NoListFound()
     return EInOutError(ENOENT, "File not found");
 }
 
+std::string NoListLookedFor(const TListEnvironment& env)
+{
+    std::string text = "no effect list found; looked for";
+    const char* between = " ";
+    for (const TListPlace& place : ListPlaces(std::nullopt, env)) {
+        text += between + place.Path;
+        between = ", ";
+    }
+    return text;
+}
+
 std::string ListLoadError(const std::string& path, const std::exception& error)
 {
     return path + ": " + error.what();
@@ -156,5 +168,6 @@ std::string ListOrderHelp(const std::string& given)
            "     (by default ~/.local/share/quillovar/Surges.txt; 'quillovar edit' makes it)\n"
            "  3. the shipped list, share/quillovar/Surges.txt under the program's install prefix,\n"
            "     then quillovar/Surges.txt in each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share)\n"
-           "A list that exists but cannot be read is reported; the search does not go on past it.";
+           "A list that exists but cannot be read is reported; the search does not go on past it.\n"
+           "When none exists, the places looked in are named.";
 }

@@ -11,7 +11,8 @@
 //
 // A place counts as soon as anything is there, even a file that cannot be
 // read, a folder or a broken link: loading it then reports why, and the
-// search never silently moves on to another list. Paths are bytes, as the
+// search never silently moves on to another list. A place whose path is
+// longer than the system allows holds nothing. Paths are bytes, as the
 // system hands them over.
 #pragma once
 
@@ -76,6 +77,9 @@ TListChoice FindEffectList(const std::optional<std::string>& option, const TList
 
 // The error when no list is there anywhere: the loader's for a missing file.
 EInOutError NoListFound();
+// Where the search looked when no list is there anywhere, for the user:
+// "no effect list found; looked for Surges.txt, PATH, ..." (bytes).
+std::string NoListLookedFor(const TListEnvironment& env);
 
 // A list that could not be loaded, as the user reads it: "PATH: MESSAGE".
 std::string ListLoadError(const std::string& path, const std::exception& error);

@@ -216,6 +216,14 @@ QString HelpText(const QCommandLineParser& parser, const QString& name)
     return QStringLiteral("Usage: ") + name + (options >= 0 ? first.mid(options) : QString()) + text.mid(end);
 }
 
+bool IsWindowOption(const QString& name)
+{
+    for (const TQtOption& o : QtOptions)
+        if (name == QLatin1String(o.Name))
+            return true;
+    return false;
+}
+
 QString QtOptionsSection(const QString& command)
 {
     QCommandLineParser parser;
@@ -237,7 +245,10 @@ QString ProgramHelp(bool withQtOptions)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") + commands +
-        QStringLiteral("\nRun '") + Program + QStringLiteral(" COMMAND --help' for the options of a command."));
+        QStringLiteral("\nRun '") + Program +
+        QStringLiteral(" COMMAND --help' for the options and exit statuses of a command.\n"
+                       "Exit status: 0 done, 1 the window cannot open (no display), 2 trouble: bad usage or "
+                       "output that cannot be written."));
     AddTopOptions(parser, withQtOptions);
     return HelpText(parser, Program);
 }

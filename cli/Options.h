@@ -54,6 +54,8 @@ QString ListOrder(const char* given);
 // The help text of `parser`, with the usage line naming the program (and
 // command) as the user runs them: "quillovar roll".
 QString HelpText(const QCommandLineParser& parser, const QString& name);
+// Whether `name` is one of Qt's options of the window (platform, display ...).
+bool IsWindowOption(const QString& name);
 // Qt's options of the window, as a section of `command`'s --help-all.
 QString QtOptionsSection(const QString& command);
 // The program's own --help, and with `withQtOptions` its --help-all.

@@ -1,5 +1,8 @@
 // The commands' output: bytes written through a buffer whose every write is
 // checked, so that output that could not be written is never taken for done.
+// To a terminal the control characters of what is written (a file name in a
+// message, a line of the list) go as \xNN, so that no text can drive it; tab
+// and line feed go as they are.  To a file or pipe every byte goes as it is.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,7 @@ public:
     bool IsTerminal() const { return Terminal; }
 
 private:
+    void Put(std::string_view bytes);
     void Drain(std::string_view bytes);
 
     int Fd = -1;

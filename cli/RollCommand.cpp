@@ -28,15 +28,19 @@ QString Description()
 {
     return QStringLiteral(
                "Rolls surges exactly as the window does and prints them: the four lines as Copy puts them on the\n"
-               "clipboard, except that Copy ends each line with CR LF and roll with LF; one empty line between\n"
-               "surges. Printed to a terminal, control characters from the effect list are shown as \\xNN. The\n"
-               "first surge of 'roll --seed N' is the surge that the window opens with when started with '--seed "
-               "N'.\n\n"
+               "clipboard, except that Copy ends each line with CR LF and roll with LF; exactly one empty line\n"
+               "between surges and none inside one: the line break that ends a Special line with items, which\n"
+               "Copy keeps, is dropped, so that the text splits into its surges at empty lines. --json keeps the\n"
+               "lines exactly. Printed to a terminal, control characters from the effect list are shown as\n"
+               "\\xNN. The first surge of 'roll --seed N' is the surge that the window opens with when started\n"
+               "with '--seed N'.\n\n"
                "--replay REF prints every sheet that a reference names, in order: the seed, a dash, and the\n"
                "commands run since the window opened, s for a surge and d for a Dweomer check, each letter\n"
                "repeated by a count before it (42-2sd3s is s, s, d, s, s, s from seed 42; at most 1000000\n"
                "commands); after a second dash, the effect list's fingerprint (8 hex digits), which must be that\n"
-               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n") +
+               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n"
+               "Exit status: 0 done, 2 trouble: bad usage, a list that is there but cannot be read, a reference to\n"
+               "another list, or output that cannot be written.\n\n") +
            ListOrder("--effects");
 }
 
@@ -114,6 +118,7 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
         ReportLoadError(err, chosen.Path, e);
         if (chosen.Source != TListSource::None)
             return exitstatus::ListUnreadable;
+        ReportNoList(err, "; rolling the built-in effects only");
     }
     if (options.Replay) {
         // Never shown as if it came from the list the reference names.

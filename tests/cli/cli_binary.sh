@@ -52,6 +52,8 @@ expect 0 "" --version
 expect 0 "" roll --help
 expect 1 "" check "$fixtures/findings.txt"
 expect 0 "Surges.txt: File not found." roll --seed 3
+expect 0 "looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt, .*$work/no-lists/quillovar/Surges.txt; rolling the built-in effects only$" roll --seed 3
+expect 2 "no effect list found; looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt" check
 
 # A seeded roll prints the same surges every time, and the list is used.
 cp "$fixtures/Surges.txt" .
@@ -69,16 +71,20 @@ if [[ $lines -ne 1000 ]]; then
 fi
 
 # ---- Output that cannot be written ---------------------------------------
-# Every command, into a full device and into a closed stdout.
+# Every command, into a full device and into a closed stdout: status 2,
+# which is never one of a command's own outcomes (check's findings, edit's
+# editor that could not be opened).
+mkdir -p "$HOME/.local/share/quillovar"
+cp "$fixtures/Surges.txt" "$HOME/.local/share/quillovar/Surges.txt"
 while read -r -a args; do
     "$program" "${args[@]}" >/dev/full 2>"$work/err"
     status=$?
-    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
+    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
         fail "quillovar ${args[*]} >/dev/full -> status $status:"; cat "$work/err"
     fi
     "$program" "${args[@]}" >&- 2>"$work/err"
     status=$?
-    if [[ $status -ne 1 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
+    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
         fail "quillovar ${args[*]} >&- -> status $status:"; cat "$work/err"
     fi
 done <<EOF
@@ -86,12 +92,21 @@ roll --count 5
 roll --count 5 --json
 check Surges.txt
 check $fixtures/findings.txt
+edit
 --help
 --help-all
 --version
 roll --help
 check --help-all
 EOF
+# Messages that cannot be written: bad usage stays status 2.
+for args in "--bogus" "roll --count x" "check a b"; do
+    # shellcheck disable=SC2086
+    "$program" $args >"$work/out" 2>/dev/full
+    status=$?
+    [[ $status -eq 2 ]] || fail "quillovar $args 2>/dev/full -> status $status"
+done
+rm -r "$HOME/.local/share/quillovar"
 
 # A pipe closed early ends the run at once, with SIGPIPE ignored (as some
 # shells and services leave it) or not.  A run that went on would take
@@ -101,7 +116,7 @@ EOF
     timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >"$work/out"
     echo "${PIPESTATUS[0]}" >"$work/status"
 )
-if [[ $(cat "$work/status") -ne 1 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
+if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
     ! grep -q "^Target: " "$work/out"; then
     fail "roll into a closed pipe, SIGPIPE ignored -> status $(cat "$work/status"):"; cat "$work/err"
 fi
@@ -152,6 +167,13 @@ if [[ "$("$program" --seed 42 roll --count 3)" != "$("$program" roll --seed 42 -
     [[ "$("$program" --seed 42 roll)" == "$("$program" --seed 43 roll)" ]]; then
     fail "--seed 42 roll is not roll --seed 42"
 fi
+# A long option takes one dash or two on either side of the command.
+if [[ "$("$program" roll -seed 42 -count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
+    [[ "$("$program" roll -seed 42 -n3 -json)" != "$("$program" -seed 42 roll --count 3 --json)" ]]; then
+    fail "roll -seed 42 -count 3 is not roll --seed 42 --count 3"
+fi
+expect 2 "-platform is an option of the window, not of 'roll'" roll -platform offscreen
+expect 2 "Unknown option 'nope'" check -nope
 expect 2 "invalid seed 'abc'" --seed abc roll
 expect 2 "version takes no command" -v roll
 expect 2 "-platform is an option of the window" -platform offscreen roll
@@ -204,6 +226,17 @@ fi
 if ! grep -q $'bell \x07 euro' "$work/pipe"; then
     fail "roll into a pipe changed a control character"
 fi
+
+# A file name with an escape sequence shows escaped in a message to a
+# terminal, and goes as it is into a pipe.
+export QUILLOVAR_NAME=$'owned\e]0;title\a.txt' QUILLOVAR_PROGRAM=$program
+# shellcheck disable=SC2016
+script -qec '"$QUILLOVAR_PROGRAM" roll --effects "$QUILLOVAR_NAME"' /dev/null >"$work/tty" 2>&1
+if ! grep -q 'owned\\x1B\]0;title\\x07.txt: File not found' "$work/tty" || grep -q $'\e' "$work/tty"; then
+    fail "a file name's escape sequence reached the terminal"; od -c "$work/tty" | head -5
+fi
+"$program" roll --effects "$QUILLOVAR_NAME" 2>"$work/err"
+grep -qF "$QUILLOVAR_NAME: File not found" "$work/err" || fail "a file name changed on its way into a pipe"
 
 # ---- check on a hostile list, and memory that runs out --------------------
 # 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and

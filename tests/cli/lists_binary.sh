@@ -36,6 +36,19 @@ for name in first second; do
         fail "roll in the $name prefix does not use its list"
 done
 
+# A home or data folder whose path is longer than the system allows holds no
+# list: the search goes on to the shipped one.
+long=$work/$(printf 'n%.0s' {1..300})
+for variables in "HOME=$long" "XDG_DATA_HOME=$long" "XDG_DATA_HOME=$work$(printf '/folder%.0s' {1..700})"; do
+    out=$(env "$variables" "$work/first/bin/quillovar" roll --count 60 2>"$work/err")
+    status=$?
+    if [ "$status" -ne 0 ] || [ -s "$work/err" ] || ! grep -qx "Effect: The first prefix speaks." <<<"$out"; then
+        fail "roll with ${variables:0:40}... -> status $status: $(cat "$work/err")"
+    fi
+    env "$variables" "$work/first/bin/quillovar" check >"$work/out" 2>&1 ||
+        fail "check with ${variables:0:40}...: $(cat "$work/out")"
+done
+
 # edit RUNS... as the given program; sets $out, $err and $status.
 edit() {
     "$@" edit >"$work/out" 2>"$work/err"

@@ -5,6 +5,7 @@
 #include "Version.h"
 #include "effectlist.h"
 #include "rollcontext.h"
+#include "sheet.h"
 #include "surge.h"
 
 #include <QCoreApplication>
@@ -39,12 +40,12 @@ struct TResult {
 };
 
 // Parses and runs the arguments (bytes, as the system gives them), output
-// collected; `terminal` makes stdout look like a terminal.
+// collected; `terminal` makes stdout and stderr look like a terminal.
 TResult InvokeBytes(std::vector<std::string> args, bool terminal = false)
 {
     TResult result;
     TOutput out([&](std::string_view b) { result.outBytes += b; }, terminal);
-    TOutput err([&](std::string_view b) { result.errBytes += b; });
+    TOutput err([&](std::string_view b) { result.errBytes += b; }, terminal);
     args.insert(args.begin(), "quillovar");
     result.launch = ParseLaunch(args);
     if (!result.launch.OpenWindow())
@@ -87,6 +88,9 @@ public:
     }
     TNoListAnywhere(const TNoListAnywhere&) = delete;
     TNoListAnywhere& operator=(const TNoListAnywhere&) = delete;
+
+    // Where the user's and the shared data folders point.
+    QString DataFolder() const { return Folder.path() + "/no-lists"; }
 
 private:
     struct TVariable {
@@ -332,6 +336,58 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedBeforeCase{"a_count_before_roll", {"-n", "5", "roll"}, "Unknown option 'n'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A long option takes one dash or two, before the command and after it: the
+// same rule on both sides.  After the command a one-letter option may still
+// be joined to its value, and a value that begins with a dash stays a value.
+class OneDashAfterTheCommand : public testing::TestWithParam<SameCase> {};
+
+TEST_P(OneDashAfterTheCommand, IsTheLongOption)
+{
+    const auto& c = GetParam();
+    const TResult oneDash = Invoke(c.before), twoDashes = Invoke(c.after);
+    EXPECT_EQ(oneDash.status, twoDashes.status) << oneDash.err.toStdString();
+    EXPECT_EQ(oneDash.err, twoDashes.err);
+    EXPECT_EQ(oneDash.out, twoDashes.out);
+    EXPECT_FALSE(oneDash.out.isEmpty() && oneDash.err.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OneDashAfterTheCommand,
+    testing::Values(
+        SameCase{"seed", {"roll", "-seed", "42", "--effects", List}, {"roll", "--seed", "42", "--effects", List}},
+        SameCase{"seed_with_equals", {"roll", "-seed=42", "-effects", List}, {"roll", "--seed=42", "--effects", List}},
+        SameCase{"as_before_the_command",
+                 {"roll", "-seed", "7", "-json", "-effects", List},
+                 {"-seed", "7", "roll", "--json", "--effects", List}},
+        SameCase{"count_and_dweomer",
+                 {"roll", "-count", "3", "-dweomer", "--seed", "1", "--effects", List},
+                 {"roll", "--count", "3", "--dweomer", "--seed", "1", "--effects", List}},
+        SameCase{"a_letter_joined_to_its_value",
+                 {"roll", "-n3", "--seed", "5", "--effects", List},
+                 {"roll", "--count", "3", "--seed", "5", "--effects", List}},
+        SameCase{"replay",
+                 {"roll", "-replay", "42-2s", "--effects", List},
+                 {"roll", "--replay", "42-2s", "--effects", List}},
+        SameCase{"help", {"check", "-help"}, {"check", "--help"}},
+        SameCase{"help_all", {"roll", "-help-all"}, {"roll", "--help-all"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsAfter, OptionsBeforeTheCommandRefused,
+    testing::Values(
+        RefusedBeforeCase{"a_window_option_after_roll",
+                          {"roll", "-platform", "offscreen"},
+                          "-platform is an option of the window, not of 'roll'"},
+        RefusedBeforeCase{"a_window_option_after_check",
+                          {"check", "--display", ":0"},
+                          "-display is an option of the window, not of 'check'"},
+        RefusedBeforeCase{"an_unknown_word", {"roll", "-fast"}, "Unknown option 'fast'."},
+        RefusedBeforeCase{"a_seed_for_check", {"check", "-seed", "5"}, "Unknown option 'seed'."},
+        RefusedBeforeCase{
+            "a_value_that_begins_with_a_dash", {"roll", "--effects", "-seed"}, "quillovar: -seed: File not found."},
+        RefusedBeforeCase{"a_file_after_a_double_dash", {"check", "--", "-seed"}, "quillovar: -seed: File"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Qt's options of the window are taken, so that QApplication can use them.
 TEST(CommandLine, QtOptionsOpenTheWindow)
 {
@@ -355,7 +411,6 @@ TEST(Roll, TextOutputOfASeededRoll)
               "Target: Next rat talked to by Caster.\n"
               "Duration: 1 month.\n"
               "Special: Insight: caster knows surge effects (if not obvious).\n"
-              "\n"
               "Effect: A portal near the caster is opened that leads to one of the targets (and from that target to "
               "the caster, ofcourse). If the target IS the caster a minor globe of anihilation will be formed.\n"
               "\n"
@@ -363,6 +418,63 @@ TEST(Roll, TextOutputOfASeededRoll)
               "Duration: 5 hours.\n"
               "Special: None\n"
               "Effect: The sky turns plaid.\n");
+}
+
+// roll's text splits into its surges at empty lines: exactly one between
+// two surges and none inside one, though a Special line with items ends in a
+// line break.  Copy's text keeps that line break.
+struct SplitCase {
+    const char* name;
+    QStringList args;
+    int surges;
+    bool terminal = false;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RollText : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(RollText, SplitsIntoItsSurgesAtEmptyLines)
+{
+    const TNoListAnywhere nowhere;
+    const auto& c = GetParam();
+    const TResult r = Invoke(c.args, c.terminal);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.out.endsWith(u'\n') && !r.out.endsWith(QStringLiteral("\n\n")));
+    const QStringList blocks = r.out.chopped(1).split(QStringLiteral("\n\n"));
+    ASSERT_EQ(blocks.size(), c.surges);
+    for (const QString& block : blocks) {
+        ASSERT_FALSE(block.startsWith(u'\n') || block.endsWith(u'\n')) << block.toStdString();
+        ASSERT_TRUE(block.startsWith(QStringLiteral("Target: "))) << block.toStdString();
+        const QStringList lines = block.split(u'\n');
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Duration: "))) << block.toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Special: "))) << block.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Effect: "))) << block.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, RollText,
+    testing::Values(SplitCase{"surges", {"roll", "--seed", "1", "--count", "1000"}, 1000},
+                    SplitCase{"dweomer_checks", {"roll", "--seed", "5", "--count", "1000", "--dweomer"}, 1000},
+                    SplitCase{"a_replay", {"roll", "--replay", "1-20s3d20s"}, 43},
+                    SplitCase{
+                        "on_a_terminal", {"roll", "--seed", "1", "--count", "300", "--effects", List}, 300, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RollText, CopyKeepsTheLineBreakOfTheSpecialLine)
+{
+    SurgeSheet sheet;
+    sheet.Special = "Insight: caster knows surge effects (if not obvious).\r\n";
+    EXPECT_EQ(CopyText(sheet), "Target: None\r\nDuration: None\r\n"
+                               "Special: Insight: caster knows surge effects (if not obvious).\r\n\r\n"
+                               "Effect: None\r\n");
+    const TResult r = Invoke({"roll", "--seed", "0", "--json", "--effects", List});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(if not obvious).\\r\\n\",\"effect\""))) << "--json keeps the lines";
 }
 
 TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
@@ -404,7 +516,8 @@ TEST(Roll, JsonEscapesWhatTheListHolds)
 // The checks follow one another on one sheet, as in the window: the outcomes
 // that leave a line as it was show the line of the check before (the partial
 // spell keeps the Special line). The fixture is what the program printed
-// before its command line moved house, and holds surges, the partial spell
+// before its command line moved house, less the empty line that a Special
+// line with items left inside a surge; it holds surges, the partial spell
 // and most of the fixed outcomes.
 TEST(Roll, DweomerRunsTheCheckOnOneSheet)
 {
@@ -417,12 +530,51 @@ TEST(Roll, DweomerRunsTheCheckOnOneSheet)
     EXPECT_EQ(r.outBytes, expected);
 }
 
+// With no list anywhere, roll and check say where they looked: the current
+// folder, the user's own list, the program's prefix and each data folder.
+struct NoListCase {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* after; // what follows the places
+};
+
+void PrintTo(const NoListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingDefaultList : public testing::TestWithParam<NoListCase> {};
+
+TEST_P(MissingDefaultList, IsReportedWithTheFoldersLookedIn)
+{
+    const auto& c = GetParam();
+    const TNoListAnywhere nowhere;
+    const TResult r = Invoke(c.args);
+    EXPECT_EQ(r.status, c.status);
+    const QString data = nowhere.DataFolder() + "/quillovar/Surges.txt";
+    const QStringList lines = r.err.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+    EXPECT_EQ(lines[0], "quillovar: Surges.txt: File not found.");
+    EXPECT_TRUE(lines[1].startsWith("quillovar: no effect list found; looked for Surges.txt, " + data + ", "))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("/share/quillovar/Surges.txt, " + data + QString::fromUtf8(c.after)))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.after))) << lines[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MissingDefaultList,
+    testing::Values(NoListCase{"roll", {"roll", "--seed", "1"}, 0, "; rolling the built-in effects only"},
+                    NoListCase{"check", {"check"}, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Roll, MissingDefaultListIsReportedAndRollsBuiltInEffects)
 {
     const TNoListAnywhere nowhere;
     const TResult r = Invoke({"roll", "--seed", "1"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "quillovar: Surges.txt: File not found.\n");
+    EXPECT_TRUE(r.err.startsWith("quillovar: Surges.txt: File not found.\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Target: "));
 }
 
@@ -462,10 +614,16 @@ TEST(Check, CleanListAndUnreadableFile)
     EXPECT_EQ(folder.status, 2);
 }
 
-// Every command checks its writes: a failure ends it at once with status 1.
+// Every command checks its writes: a failure ends it at once with status 2,
+// which no command gives for an outcome of its own (check's findings,
+// import's lines not read, edit's editor).
+enum class TFull { Out, Err };
+
 struct WriteCase {
     const char* name;
     QStringList args;
+    TFull full = TFull::Out; // the stream that goes to /dev/full
+    bool ownList = false;    // the user has a list of their own (edit)
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os)
@@ -475,32 +633,51 @@ void PrintTo(const WriteCase& c, std::ostream* os)
 
 class AFailedWrite : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(AFailedWrite, EndsTheCommand)
+TEST_P(AFailedWrite, EndsTheCommandWithStatusTwo)
 {
+    const auto& c = GetParam();
     const TNoListAnywhere nowhere; // the rolls read no list of the machine's
+    if (c.ownList) {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("no-lists/quillovar")));
+        QFile list(QStringLiteral("no-lists/quillovar/Surges.txt"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly) && list.write("0001 A list of one's own.\r\n") > 0);
+    }
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     std::vector<std::string> bytes{"quillovar"};
-    for (const QString& arg : GetParam().args)
+    for (const QString& arg : c.args)
         bytes.push_back(arg.toStdString());
-    std::string errors;
-    TOutput out(full), err([&](std::string_view b) { errors += b; });
-    const int status = TCommandLine(out, err).Run(ParseLaunch(bytes));
+    std::string written;
+    const auto collect = [&](std::string_view b) { written += b; };
+    std::optional<TOutput> out, err;
+    if (c.full == TFull::Out) {
+        out.emplace(full);
+        err.emplace(collect);
+    } else {
+        out.emplace(collect);
+        err.emplace(full);
+    }
+    const int status = TCommandLine(*out, *err).Run(ParseLaunch(bytes));
     ::close(full);
-    EXPECT_EQ(status, 1);
-    EXPECT_TRUE(errors.ends_with("quillovar: write error: No space left on device\n")) << errors;
+    EXPECT_EQ(status, 2);
+    if (c.full == TFull::Out) {
+        EXPECT_TRUE(written.ends_with("quillovar: write error: No space left on device\n")) << written;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, AFailedWrite,
-                         testing::Values(WriteCase{"roll", {"roll", "--count", "5"}},
-                                         WriteCase{"roll_json", {"roll", "--json", "--count", "5"}},
-                                         WriteCase{"check_with_findings", {"check", Fixtures + "/findings.txt"}},
-                                         WriteCase{"check_clean", {"check", Fixtures + "/Surges.txt"}},
-                                         WriteCase{"help", {"--help"}}, WriteCase{"help_all", {"--help-all"}},
-                                         WriteCase{"version", {"--version"}},
-                                         WriteCase{"roll_help", {"roll", "--help"}},
-                                         WriteCase{"check_help_all", {"check", "--help-all"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Output, AFailedWrite,
+    testing::Values(WriteCase{"roll", {"roll", "--count", "5"}},
+                    WriteCase{"roll_json", {"roll", "--json", "--count", "5"}},
+                    WriteCase{"check_with_findings", {"check", Fixtures + "/findings.txt"}},
+                    WriteCase{"check_clean", {"check", Fixtures + "/Surges.txt"}},
+                    WriteCase{"edit_prints_the_path", {"edit"}, TFull::Out, true}, WriteCase{"help", {"--help"}},
+                    WriteCase{"help_all", {"--help-all"}}, WriteCase{"version", {"--version"}},
+                    WriteCase{"roll_help", {"roll", "--help"}}, WriteCase{"check_help_all", {"check", "--help-all"}},
+                    WriteCase{"usage_error_message", {"--bogus"}, TFull::Err},
+                    WriteCase{"usage_error_of_a_command", {"roll", "--count", "x"}, TFull::Err},
+                    WriteCase{"import_report", {"import", Fixtures + "/tables/d100.txt"}, TFull::Err}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Output, AClosedPipeEndsARollAtOnce)
 {
@@ -514,7 +691,7 @@ TEST(Output, AClosedPipeEndsARollAtOnce)
     TOutput err([&](std::string_view b) { errors += b; });
     const int status = TCommandLine(out, err).Run(ParseLaunch(
         {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
     EXPECT_LT(taken, 200000u) << "it went on writing after the failure";
 }
@@ -548,6 +725,80 @@ TEST(CommandLine, FileNamesAreBytes)
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.errBytes, "quillovar: " + name + "\xE9: File not found.\n");
     std::filesystem::remove_all(folder);
+}
+
+// What goes to a terminal shows its control characters as \xNN, whatever
+// wrote them (a file name in a message, a line of the list); tab and line
+// feed stay, and so does every other character.  Into a pipe or file the
+// bytes go as they are.
+struct TerminalCase {
+    const char* name;
+    std::string written, shown;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OnATerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(OnATerminal, ControlCharactersAreShownEscaped)
+{
+    const auto& c = GetParam();
+    std::string terminal, pipe;
+    {
+        TOutput shown([&](std::string_view b) { terminal += b; }, true);
+        TOutput raw([&](std::string_view b) { pipe += b; }, false);
+        shown << c.written;
+        raw << c.written;
+        shown.Flush();
+        raw.Flush();
+    }
+    EXPECT_EQ(terminal, c.shown);
+    EXPECT_EQ(pipe, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, OnATerminal,
+                         testing::Values(TerminalCase{"escape_sequence", "a\x1B[2Jb\x1B]0;owned\x07",
+                                                      "a\\x1B[2Jb\\x1B]0;owned\\x07"},
+                                         TerminalCase{"carriage_return_and_backspace", "ok\r\bno", "ok\\x0D\\x08no"},
+                                         TerminalCase{"tab_and_line_feed_stay", "a\tb\n", "a\tb\n"},
+                                         TerminalCase{"delete", "a\x7F", "a\\x7F"},
+                                         TerminalCase{"c1_control_in_utf8",
+                                                      "a\xC2\x9B"
+                                                      "2J",
+                                                      "a\\x9B2J"},
+                                         TerminalCase{"c1_control_as_a_byte",
+                                                      "caf\x9B"
+                                                      "2J",
+                                                      "caf\\x9B2J"},
+                                         TerminalCase{"utf8_stays", "caf\xC3\xA9 \xE2\x82\xAC \xC2\xA0",
+                                                      "caf\xC3\xA9 \xE2\x82\xAC \xC2\xA0"},
+                                         TerminalCase{"latin1_letter_stays", "caf\xE9.txt", "caf\xE9.txt"},
+                                         TerminalCase{"nul", std::string("a\0b", 3), "a\\x00b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file name with an escape sequence, in roll's message on stderr and in
+// check's findings on stdout.
+TEST(OnATerminal, AFileNameIsShownEscapedInMessages)
+{
+    const std::string name =
+        (QDir::tempPath() + "/quillovar-").toStdString() + "\x1B]0;owned\x07" + std::to_string(::getpid()) + ".txt";
+    const std::string shown = "\\x1B]0;owned\\x07" + std::to_string(::getpid()) + ".txt";
+    const TResult missing = InvokeBytes({"roll", "--effects", name}, true);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.errBytes.find(shown + ": File not found."), std::string::npos) << missing.errBytes;
+    EXPECT_EQ(missing.errBytes.find('\x1B'), std::string::npos);
+    const TResult piped = InvokeBytes({"roll", "--effects", name}, false);
+    EXPECT_NE(piped.errBytes.find(name), std::string::npos) << "into a pipe the name is written as it is";
+
+    std::ofstream(name, std::ios::binary) << "0001 %Target% trips.\r\n";
+    const TResult found = InvokeBytes({"check", name}, true);
+    std::filesystem::remove(name);
+    EXPECT_EQ(found.status, 1);
+    EXPECT_NE(found.outBytes.find(shown + ":1: %Target%"), std::string::npos) << found.outBytes;
+    EXPECT_EQ(found.outBytes.find('\x1B'), std::string::npos);
 }
 
 // On a terminal the text of roll shows control characters from the list as

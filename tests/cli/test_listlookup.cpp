@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -185,6 +186,78 @@ TEST(Lookup, AFolderThatMayNotBeEnteredStopsTheSearch)
     EXPECT_EQ(chosen.Path, tree.User().native());
     EXPECT_EQ(chosen.Error, EACCES);
 }
+
+// A place whose path is longer than the system allows, a name past NAME_MAX
+// or a path past PATH_MAX, holds nothing: the search goes on past it.
+std::string LongName()
+{
+    return std::string(300, 'n');
+}
+
+std::string LongPath()
+{
+    std::string path;
+    for (int i = 0; i < 500; ++i)
+        path += "/folder-" + std::to_string(i);
+    return path;
+}
+
+struct TTooLongCase {
+    const char* name;
+    std::function<void(TListEnvironment&, const TTree&)> change;
+    bool prefixList;  // the program's own prefix holds a list
+    const char* wins; // prefix or dir2
+};
+
+void PrintTo(const TTooLongCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TooLong : public testing::TestWithParam<TTooLongCase> {};
+
+TEST_P(TooLong, CountsAsNotThere)
+{
+    const auto& c = GetParam();
+    TTree tree;
+    TTree::Put(tree.User(), TKind::File);
+    if (c.prefixList)
+        TTree::Put(tree.Prefix(), TKind::File);
+    TTree::Put(tree.Dir2(), TKind::File);
+    TListEnvironment env = tree.Env();
+    c.change(env, tree);
+    const TListChoice chosen = FindEffectList(std::nullopt, env);
+    EXPECT_EQ(chosen.Path, std::string(c.wins) == "prefix" ? tree.Prefix().native() : tree.Dir2().native());
+    EXPECT_EQ(chosen.Error, 0);
+    TEffectList list;
+    EXPECT_NO_THROW(LoadSurgeList(list, chosen.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, TooLong,
+                         testing::Values(TTooLongCase{"data_home_name",
+                                                      [](TListEnvironment& env, const TTree& tree) {
+                                                          env.DataHome = (tree.Root / LongName()).native();
+                                                      },
+                                                      true, "prefix"},
+                                         TTooLongCase{"data_home_path",
+                                                      [](TListEnvironment& env, const TTree& tree) {
+                                                          env.DataHome = tree.Root.native() + LongPath();
+                                                      },
+                                                      true, "prefix"},
+                                         TTooLongCase{"home_name",
+                                                      [](TListEnvironment& env, const TTree& tree) {
+                                                          env.DataHome.reset();
+                                                          env.Home = (tree.Root / LongName()).native();
+                                                      },
+                                                      true, "prefix"},
+                                         TTooLongCase{"a_data_dir",
+                                                      [](TListEnvironment& env, const TTree& tree) {
+                                                          env.DataDirs = tree.Root.native() + LongPath() + ":" +
+                                                                         (tree.Root / "dir2").native();
+                                                          env.DataHome = (tree.Root / LongName()).native();
+                                                      },
+                                                      false, "dir2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Where the user's list and the shipped lists are -----------------------
 

@@ -253,8 +253,16 @@ copy_and_expect() {
 # surge_text TEXT K OUT: the K-th sheet of roll's TEXT output, as Copy puts it
 # on the clipboard (CR LF line ends), into OUT. A sheet runs from its Target
 # line to its Effect line; the Special text may hold line breaks of its own.
+# A Special line with items ends in a line break, which Copy keeps as an
+# empty line before the Effect line and roll drops; the Special lines with
+# none are "None", "See effect" and the start text "No".
 surge_text() {
-    awk -v k="$2" '/^Target: /{n++} n==k{printf "%s\r\n", $0} n==k && /^Effect: /{exit}' "$1" >"$3"
+    awk -v k="$2" '
+        /^Target: /{n++}
+        n==k && /^Effect: / && items {printf "\r\n"}
+        n==k{printf "%s\r\n", $0}
+        n==k && /^Special: /{items = !/^Special: (None|See effect|No)$/}
+        n==k && /^Effect: /{exit}' "$1" >"$3"
     [ -s "$3" ] || fail "roll printed no sheet $2"
 }
 

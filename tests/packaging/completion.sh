@@ -55,6 +55,10 @@ expect "files for import" "$(offered quillovar import list-o)" "list-one.txt"
 expect "files after import -o" "$(offered quillovar import -o list-t)" "list-two.txt"
 expect "the table after import -o FILE" "$(offered quillovar import -o new.txt list-o)" "list-one.txt"
 expect "the command after the window's options" "$(offered quillovar --seed 4 ch)" "check"
+# A long option takes one dash as well.
+expect "the command after a one-dash --seed" "$(offered quillovar -seed 4 ch)" "check"
+expect "files after -effects" "$(offered quillovar roll -effects list)" $'list-one.txt\nlist-two.txt\nlists.d'
+expect "after -count" "$(offered quillovar roll -count '')" ""
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

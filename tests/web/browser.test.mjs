@@ -52,6 +52,13 @@ function rolls(args, cwd) {
   return cli(['roll', '--json', ...args], cwd).trim().split('\n').map(line => JSON.parse(line));
 }
 
+// A sheet as Copy puts it on the clipboard: each line behind its label and
+// ended by CR LF, the lines exactly as `roll --json` keeps them.  (roll's
+// text drops the line break that ends a Special line with items.)
+function copyText(sheet) {
+  return `Target: ${sheet.target}\r\nDuration: ${sheet.duration}\r\nSpecial: ${sheet.special}\r\nEffect: ${sheet.effect}\r\n`;
+}
+
 // ---- The browser ---------------------------------------------------------------
 
 // Watches the page from before its scripts run: when the lines change, and
@@ -281,22 +288,19 @@ async function clipboard(page, want) {
 
 describe('Copy', () => {
   for (const seed of [2, 97, 1000]) {
-    test(`puts the command line's text, in CR LF form, on the clipboard (seed ${seed})`, async () => {
-      // `roll` prints each surge as Copy puts it, with LF, one empty line between surges.
-      const first = cli(['roll', '--seed', String(seed)]);
-      const both = cli(['roll', '--seed', String(seed), '--count', '2']);
-      assert.ok(both.startsWith(first + '\n'));
-      const crlf = text => text.replace(/\n/g, '\r\n');
+    test(`puts the command line's sheets, in CR LF form, on the clipboard (seed ${seed})`, async () => {
+      // `roll` prints one empty line between surges.
+      assert.ok(cli(['roll', '--seed', String(seed), '--count', '2']).startsWith(cli(['roll', '--seed', String(seed)]) + '\n'));
+      const [first, second] = rolls(['--seed', String(seed), '--count', '2']).map(copyText);
       const ctx = await context();
       try {
         if (!firefox) // Firefox reads the clipboard through its testing prefs
           await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
         const page = await open(ctx, `?seed=${seed}`);
         await page.click('#copy');
-        assert.equal(await clipboard(page, crlf(first)), crlf(first), 'start-up');
+        assert.equal(await clipboard(page, first), first, 'start-up');
         await rolled(page, () => presses.s(page));
         await page.click('#copy');
-        const second = crlf(both.slice(first.length + 1));
         assert.equal(await clipboard(page, second), second, 'after S');
         assert.deepEqual(page.errors, []);
       } finally {
@@ -975,9 +979,9 @@ describe('the run\'s history', () => {
       const page = await open(ctx, '?seed=2');
       await rolled(page, () => presses.d(page));
       await rolled(page, () => presses.s(page));
-      // `roll` prints the sheets as Copy puts them, with LF, an empty line between.
-      const [first, second] = (await entries(page)).slice(1).reverse().map(e => cli(['roll', '--replay', e.link]));
-      const want = second.slice(first.length + 1).replace(/\n/g, '\r\n');
+      // The second sheet, as `roll --replay` of its reference makes it.
+      const second = (await entries(page)).slice(1).reverse()[1];
+      const want = copyText(rolls(['--replay', second.link]).at(-1));
       // Entries stand newest first: the second is sheet 2.
       await page.click('#history li:nth-child(2) button');
       assert.equal(await clipboard(page, want), want);
