@@ -11,6 +11,10 @@
 #include <QEvent>
 #include <QFont>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -40,14 +44,24 @@ public:
 
 } // namespace
 
-int RunWindow(int argc, char** argv, const TLaunch& launch)
+int RunWindow(const char* program, const TLaunch& launch)
 {
     if (const auto missing = platform::MissingDisplay(launch.Platform, launch.Display)) {
         Say(*missing + "\n");
         return exitstatus::NoWindow;
     }
+    // Qt is given only what our parse took for its options, so that it reads
+    // them exactly as the parse did; these outlive the application object.
+    std::vector<std::string> words{program};
+    for (std::string& word : launch.QtArguments())
+        words.push_back(std::move(word));
+    std::vector<char*> qtArgv;
+    for (std::string& word : words)
+        qtArgv.push_back(word.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(words.size());
     platform::ExitOnPlatformFailure(true);
-    QApplication app(argc, argv); // takes Qt's own options out of argv
+    QApplication app(qtArgc, qtArgv.data());
     platform::ExitOnPlatformFailure(false);
     EndOnSignals();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
