@@ -86,6 +86,7 @@ int RunWindow(const char* program, const TLaunch& launch)
         window.installEventFilter(&sound);
         window.show();
         status = QApplication::exec();
+        MainLoopEnded();
     }
     SndShutdown();
     return status;
