@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
+#include "Platform.h"
 #include "Signals.h"
 #include "sndplay.h"
 
@@ -61,7 +62,9 @@ int RunWindow(const char* program, const TLaunch& launch)
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(words.size());
     platform::ExitOnPlatformFailure(true);
+    platform::ExitOnMissingPlatform(true);
     QApplication app(qtArgc, qtArgv.data());
+    platform::ExitOnMissingPlatform(false);
     platform::ExitOnPlatformFailure(false);
     EndOnSignals();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));

@@ -1,6 +1,7 @@
 // How the window is launched, without a window: what Qt is given of the
-// arguments.
+// arguments, and what is said when its platform cannot start.
 #include "Options.h"
+#include "Platform.h"
 
 #include <QTest>
 
@@ -53,6 +54,34 @@ private slots:
         QVERIFY2(launch.OpenWindow(), qPrintable(launch.Problem));
         QCOMPARE(launch.QtArguments(), qt);
         QCOMPARE(launch.Effects.value_or(std::string()), effects);
+    }
+
+    // A platform that is not there is named, with those that are (in order),
+    // from Qt's own fatal message.
+    void missingPlatformIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QString>("said");
+        const QString qt = QStringLiteral("This application failed to start because no Qt platform plugin could be "
+                                          "initialized. Reinstalling the application may fix this problem.\n");
+        const QString start =
+            QStringLiteral("quillovar: the window cannot open: there is no Qt platform plugin named ");
+        QTest::newRow("one") << QStringList{"nonsense"}
+                             << qt + "\nAvailable platform plugins are: xcb, eglfs, offscreen.\n"
+                             << start + "'nonsense' (those there are: eglfs, offscreen, xcb)";
+        QTest::newRow("a list of them, each tried")
+            << QStringList{"foo", "bar"} << qt + "\nAvailable platform plugins are: xcb.\n"
+            << start + "'foo' or 'bar' (those there are: xcb)";
+        QTest::newRow("none there") << QStringList{"xcb"} << qt << start + "'xcb' (none is installed)";
+    }
+
+    void missingPlatformIsNamed()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(QString, fatal);
+        QFETCH(QString, said);
+        QCOMPARE(QString::fromStdString(platform::MissingPlatform(missing, fatal)), said);
     }
 };
 

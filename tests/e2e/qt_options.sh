@@ -1,6 +1,8 @@
 #!/bin/bash
 # Qt's options of the window reach Qt as the program's parse read them: in
-# the '--name=value' form too, and never an option's value as an option.
+# the '--name=value' form too, and never an option's value as an option. A
+# platform that is not there is named as such, not taken for a missing
+# display.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -47,3 +49,24 @@ main_window
 press e
 expect_exit "$APP_PID" 30
 note "--effects -platform: the list's name"
+
+# A platform plugin that is not there, named by the option or by
+# QT_QPA_PLATFORM, is said to be missing, with those there are; a display
+# that cannot be reached is still said to be that.
+expect_said() { # WHAT PATTERN
+    local status=$?
+    [ "$status" -eq 1 ] || { cat "$E2E_TMP/app.err" >&2; fail "$1: status $status, not 1"; }
+    grep -qE "$2" "$E2E_TMP/app.err" || { cat "$E2E_TMP/app.err" >&2; fail "$1: not said: $2"; }
+    [ "$(wc -l <"$E2E_TMP/app.err")" -eq 1 ] || { cat "$E2E_TMP/app.err" >&2; fail "$1: more than one line"; }
+    note "$1: $(cat "$E2E_TMP/app.err")"
+}
+missing="^quillovar: the window cannot open: there is no Qt platform plugin named 'nonsense' \\(those there are: .*offscreen.*xcb"
+(cd "$work" && timeout 20 "$QUILLOVAR" -platform nonsense) >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
+expect_said "-platform nonsense" "$missing"
+(cd "$work" && QT_QPA_PLATFORM=nonsense timeout 20 "$QUILLOVAR") >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
+expect_said "QT_QPA_PLATFORM=nonsense" "$missing"
+(cd "$work" && DISPLAY=:$((${DISPLAY#:} + 1)) timeout 20 "$QUILLOVAR" -platform xcb) >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
+status=$?
+[ "$status" -eq 1 ] && grep -q "^quillovar: the window cannot open: no display could be reached" "$E2E_TMP/app.err" ||
+    { cat "$E2E_TMP/app.err" >&2; fail "a display not there: status $status"; }
+note "a display not there: no display could be reached"
