@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include <unistd.h>
 
@@ -105,6 +106,8 @@ void Guarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("Memory ran out"));
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
     }

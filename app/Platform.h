@@ -30,7 +30,8 @@ std::string MissingPlatform(const QStringList& missing, const QString& fatal);
 void SetErrorBoxHook(std::function<void(const QString& title, const QString& text)> hook);
 
 // Runs a handler the way the event loop does: an error it raises ends it and
-// is shown in the error box; the program goes on.
+// is shown in the error box ("Memory ran out." when memory did); the program
+// goes on.
 void Guarded(const std::function<void()>& handler);
 
 // Replaces the clipboard's contents with plain text.
