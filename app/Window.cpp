@@ -2,8 +2,10 @@
 
 #include "Display.h"
 #include "ExitStatus.h"
+#include "Formats.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
+#include "Placement.h"
 #include "Platform.h"
 #include "Signals.h"
 #include "sndplay.h"
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QScreen>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +47,36 @@ public:
     }
 };
 
+// Puts the window where -qwindowgeometry asked, on the screen it asked for
+// (the one its middle would be on, else the primary one), kept inside that
+// screen's free area.
+void PlaceAsked(QWidget& window, const TGeometry& asked)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const QRect desktop = primary->virtualGeometry();
+    const QPoint rough = AskedPlace(asked, window.size(), desktop, primary->geometry(), desktop);
+    const QScreen* screen = QGuiApplication::screenAt(QRect(rough, window.size()).center());
+    if (!screen)
+        screen = primary;
+    window.move(AskedPlace(asked, window.size(), desktop, screen->geometry(), screen->availableGeometry()));
+}
+
 } // namespace
 
 int RunWindow(const char* program, const TLaunch& launch)
 {
+    std::optional<TGeometry> geometry;
+    if (launch.Geometry) {
+        geometry = ParseGeometry(*launch.Geometry);
+        if (!geometry) {
+            Say("quillovar: invalid window geometry '" + Bytes(*launch.Geometry) +
+                "': give WIDTHxHEIGHT+X+Y, +X+Y or WIDTHxHEIGHT (X11's form; -X and -Y count from the right "
+                "and the bottom)\nTry 'quillovar --help' for more information.\n");
+            return exitstatus::Usage;
+        }
+    }
     if (const auto missing = platform::MissingDisplay(launch.Platform, launch.Display)) {
         Say(*missing + "\n");
         return exitstatus::NoWindow;
@@ -85,6 +115,8 @@ int RunWindow(const char* program, const TLaunch& launch)
                     dice.SeedPlatformRandom();
             },
             launch.Replay);
+        if (geometry)
+            PlaceAsked(window, *geometry);
         TSoundAfterFirstFrame sound;
         window.installEventFilter(&sound);
         window.show();

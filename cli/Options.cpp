@@ -171,6 +171,9 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
     launch.Platform = LastValue(parser, "platform");
     launch.Display = parser.isSet(QStringLiteral("display"));
     launch.QtOptions = QtOptionsFound(parser);
+    for (const auto& [name, value] : launch.QtOptions)
+        if (name == QLatin1String("qwindowgeometry") || name == QLatin1String("geometry"))
+            launch.Geometry = value;
     return launch;
 }
 
@@ -180,6 +183,8 @@ std::vector<std::string> TLaunch::QtArguments() const
 {
     std::vector<std::string> words;
     for (const auto& [name, value] : QtOptions) {
+        if (name == QLatin1String("qwindowgeometry") || name == QLatin1String("geometry"))
+            continue;
         words.push_back("-" + Bytes(name));
         if (value)
             words.push_back(Bytes(*value));

@@ -2,7 +2,7 @@
 # Qt's options of the window reach Qt as the program's parse read them: in
 # the '--name=value' form too, and never an option's value as an option. A
 # platform that is not there is named as such, not taken for a missing
-# display.
+# display. A geometry asked for keeps the window on the screen.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -70,3 +70,29 @@ status=$?
 [ "$status" -eq 1 ] && grep -q "^quillovar: the window cannot open: no display could be reached" "$E2E_TMP/app.err" ||
     { cat "$E2E_TMP/app.err" >&2; fail "a display not there: status $status"; }
 note "a display not there: no display could be reached"
+
+# -qwindowgeometry and -geometry place the window, kept inside the screen
+# whatever they ask; an invalid one is refused.
+right=$((E2E_SCREEN_W - E2E_WIN_W)) bottom=$((E2E_SCREEN_H - E2E_WIN_H))
+while read -r line; do
+    asked=${line% *} want=${line##* }
+    # shellcheck disable=SC2086
+    start_app "$work" $asked --seed "$seed"
+    main_window
+    at=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x "," y}')
+    [ "$at" = "$want" ] || fail "$asked: the window is at $at, not at $want"
+    note "$asked: at $at"
+    press e
+    expect_exit "$APP_PID" 30
+done <<EOF
+-qwindowgeometry +99999+99999 $right,$bottom
+-geometry +99999+99999 $right,$bottom
+--qwindowgeometry=-99999+5 0,5
+-geometry +10+20 10,20
+-qwindowgeometry -0-0 $right,$bottom
+EOF
+(cd "$work" && "$QUILLOVAR" -qwindowgeometry nowhere) >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
+status=$?
+[ "$status" -eq 2 ] && grep -q "^quillovar: invalid window geometry 'nowhere'" "$E2E_TMP/app.err" ||
+    { cat "$E2E_TMP/app.err" >&2; fail "an invalid geometry: status $status"; }
+note "an invalid geometry is refused"
