@@ -14,9 +14,23 @@
 #include <QImageReader>
 #include <QScreen>
 
+#include <cerrno>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 TMain* Main = nullptr;
+
+namespace {
+
+TListLoader ListLoader;
+
+} // namespace
+
+void SetListLoader(TListLoader loader)
+{
+    ListLoader = std::move(loader);
+}
 
 // The artwork and sounds are compiled into this library.
 static void InitResources()
@@ -43,6 +57,19 @@ QPixmap Picture(const QString& path)
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
+}
+
+// The list at `path`, read into a list of its own, so that a load that fails
+// part way leaves nothing behind: what it read is gone before the error is
+// handled, the memory it took too.
+TEffectList ReadList(const std::string& path, TFingerprint& fingerprint)
+{
+    TEffectList list;
+    if (ListLoader)
+        ListLoader(list, path, fingerprint);
+    else
+        LoadSurgeList(list, path, fingerprint);
+    return list;
 }
 
 // A line's caption, fitted to its text and right-aligned against the value.
@@ -193,11 +220,20 @@ void TMain::FormCreate(QObject*)
         throw NoListFound();
     }
     // The list may come from one of several places: say which one failed.
+    // A list that fails part way is not used: the run goes on with the
+    // built-in effects alone, as with no list.
     try {
-        LoadSurgeList(SurgeList, *ListPath, print);
+        TFingerprint read = NoListFingerprint();
+        TEffectList loaded = ReadList(*ListPath, read);
+        SurgeList.swap(loaded);
+        print = read;
     } catch (const EInOutError& e) {
         BeginRun(print);
         throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
+    } catch (const std::bad_alloc&) {
+        BeginRun(print);
+        throw EInOutError(ENOMEM,
+                          ListLoadError(*ListPath, std::runtime_error("Memory ran out while reading the list")));
     }
     // A reference made with another list is never shown as if it were the
     // one referenced.

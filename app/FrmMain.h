@@ -106,7 +106,8 @@ private:
 
     // Set when the click for the current press of Surge has sounded.
     bool ClickSounded = false;
-    // The effect list, loaded once as the window is created.
+    // The effect list, loaded once as the window is created: the whole
+    // list, or none when it could not be read to its end.
     TEffectList SurgeList;
     // The dice of every command, with the cues that reach the two players.
     TRollContext Dice;
@@ -150,3 +151,9 @@ private:
 
 // The one main window, set before its FormCreate runs.
 extern TMain* Main;
+
+// How FormCreate reads the effect list: LoadSurgeList, unless a test puts a
+// loader of its own in its place (one that fails as the test needs); an
+// empty one puts LoadSurgeList back.
+using TListLoader = std::function<void(TEffectList& list, const std::string& path, TFingerprint& fingerprint)>;
+void SetListLoader(TListLoader loader);

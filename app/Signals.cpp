@@ -1,14 +1,19 @@
-// The handler does only what is safe in a signal handler: it raises the sound
-// layer's interrupt flag and writes the signal's number to a pipe.  The event
-// loop watches the other end of the pipe and does the rest.
+// The handler does only what is safe in a signal handler.  While an event
+// loop watches for it, it raises the sound layer's interrupt flag and writes
+// the signal's number to a pipe; the loop watches the other end of the pipe
+// and does the rest.  Before any loop runs (the effect list is read, the
+// start-up roar plays) and once the main loop is over, nothing would read
+// the pipe: the handler then ends the process at once by the signal itself.
 #include "Signals.h"
 
 #include "sndplay.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,13 +33,40 @@ int Pipe[2] = {-1, -1};
 // The first signal the event loop has seen; touched on the main thread only.
 int Ending = 0;
 
+// Whether an event loop reads the pipe: not yet, since the first loop
+// waited for events, no longer once the main loop has returned.
+enum TPhase : int { BeforeAnyLoop, LoopsWatch, AfterTheLoop };
+std::atomic<int> Phase{BeforeAnyLoop};
+// The first signal the handler took, for the end of the main loop.
+std::atomic<int> Caught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+
+// Ends the process by `signal`: its default action, delivered as soon as
+// the handler that runs this returns (the signal is blocked until then).
+void DieBy(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal);
+}
+
 extern "C" void OnSignal(int signal)
 {
     const int saved = errno;
     SndInterrupt();
-    const unsigned char number = static_cast<unsigned char>(signal);
-    // With the pipe full a signal already waits for the event loop.
-    [[maybe_unused]] const ssize_t written = ::write(Pipe[1], &number, 1);
+    // Noted before the phase is read, as the end of the main loop leaves the
+    // phase before it reads this: one of the two sees the other.
+    int none = 0;
+    Caught.compare_exchange_strong(none, signal);
+    if (Phase.load() != LoopsWatch) {
+        DieBy(signal);
+    } else {
+        const unsigned char number = static_cast<unsigned char>(signal);
+        // With the pipe full a signal already waits for the event loop.
+        [[maybe_unused]] const ssize_t written = ::write(Pipe[1], &number, 1);
+    }
     errno = saved;
 }
 
@@ -112,6 +144,13 @@ void EndOnSignals()
         again->start();
     });
     qAddPostRoutine(EndBySignal);
+    // A loop that waits for events reads the pipe, now or once it wakes.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, [] {
+            int before = BeforeAnyLoop;
+            Phase.compare_exchange_strong(before, LoopsWatch);
+        });
+    }
 
     for (const int signal : Watched) {
         struct sigaction action {};
@@ -128,4 +167,12 @@ void EndOnSignals()
         if (::sigaction(signal, &action, nullptr) != 0)
             Fail();
     }
+}
+
+void MainLoopEnded()
+{
+    Phase.store(AfterTheLoop);
+    // A signal the handler passed on to a loop that has ended since.
+    if (Ending == 0)
+        Ending = Caught.load();
 }

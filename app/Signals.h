@@ -10,8 +10,17 @@
 // application object is destroyed, the process ends by that same signal, so
 // whoever started it sees the status the signal gives (130 or 143 in a shell).
 //
+// Until an event loop first waits for events (while the window is built
+// and reads its effect list, or plays the roar of its start-up surge),
+// either signal ends the process at once, by the signal.
+//
 // A signal the program was started with ignored (as a shell does for a job
 // it starts in the background) stays ignored.  If the signals cannot be
 // watched, a message says so on stderr and they keep their default action,
 // which ends the program at once.
 void EndOnSignals();
+
+// Call as soon as the main event loop has returned: from then on SIGINT or
+// SIGTERM ends the process at once, by the signal, and one that came while
+// the loop ran ends it when the application object goes.
+void MainLoopEnded();

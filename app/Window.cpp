@@ -2,14 +2,23 @@
 
 #include "Display.h"
 #include "ExitStatus.h"
+#include "Formats.h"
 #include "FrmMain.h"
 #include "ListLookup.h"
+#include "Placement.h"
+#include "Platform.h"
 #include "Signals.h"
 #include "sndplay.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QScreen>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -38,16 +47,54 @@ public:
     }
 };
 
+// Puts the window where -qwindowgeometry asked, on the screen it asked for
+// (the one its middle would be on, else the primary one), kept inside that
+// screen's free area.
+void PlaceAsked(QWidget& window, const TGeometry& asked)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const QRect desktop = primary->virtualGeometry();
+    const QPoint rough = AskedPlace(asked, window.size(), desktop, primary->geometry(), desktop);
+    const QScreen* screen = QGuiApplication::screenAt(QRect(rough, window.size()).center());
+    if (!screen)
+        screen = primary;
+    window.move(AskedPlace(asked, window.size(), desktop, screen->geometry(), screen->availableGeometry()));
+}
+
 } // namespace
 
-int RunWindow(int argc, char** argv, const TLaunch& launch)
+int RunWindow(const char* program, const TLaunch& launch)
 {
+    std::optional<TGeometry> geometry;
+    if (launch.Geometry) {
+        geometry = ParseGeometry(*launch.Geometry);
+        if (!geometry) {
+            Say("quillovar: invalid window geometry '" + Bytes(*launch.Geometry) +
+                "': give WIDTHxHEIGHT+X+Y, +X+Y or WIDTHxHEIGHT (X11's form; -X and -Y count from the right "
+                "and the bottom)\nTry 'quillovar --help' for more information.\n");
+            return exitstatus::Usage;
+        }
+    }
     if (const auto missing = platform::MissingDisplay(launch.Platform, launch.Display)) {
         Say(*missing + "\n");
         return exitstatus::NoWindow;
     }
+    // Qt is given only what our parse took for its options, so that it reads
+    // them exactly as the parse did; these outlive the application object.
+    std::vector<std::string> words{program};
+    for (std::string& word : launch.QtArguments())
+        words.push_back(std::move(word));
+    std::vector<char*> qtArgv;
+    for (std::string& word : words)
+        qtArgv.push_back(word.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(words.size());
     platform::ExitOnPlatformFailure(true);
-    QApplication app(argc, argv); // takes Qt's own options out of argv
+    platform::ExitOnMissingPlatform(true);
+    QApplication app(qtArgc, qtArgv.data());
+    platform::ExitOnMissingPlatform(false);
     platform::ExitOnPlatformFailure(false);
     EndOnSignals();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillovar.Quillovar"));
@@ -68,10 +115,13 @@ int RunWindow(int argc, char** argv, const TLaunch& launch)
                     dice.SeedPlatformRandom();
             },
             launch.Replay);
+        if (geometry)
+            PlaceAsked(window, *geometry);
         TSoundAfterFirstFrame sound;
         window.installEventFilter(&sound);
         window.show();
         status = QApplication::exec();
+        MainLoopEnded();
     }
     SndShutdown();
     return status;

@@ -5,5 +5,6 @@
 #include "Options.h"
 
 // Opens the window with what the arguments asked for and runs it until it
-// ends; the exit status.
-int RunWindow(int argc, char** argv, const TLaunch& launch);
+// ends; the exit status.  Qt sees `program` (the program's name as started)
+// and the options of Qt that `launch` holds, nothing else.
+int RunWindow(const char* program, const TLaunch& launch);

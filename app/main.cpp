@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationVersion(QStringLiteral(QUILLOVAR_VERSION));
         const TLaunch launch = ParseLaunch(std::vector<std::string>(argv, argv + argc));
         if (launch.OpenWindow())
-            return RunWindow(argc, argv, launch);
+            return RunWindow(argc > 0 && argv[0] ? argv[0] : "quillovar", launch);
         QCoreApplication app(argc, argv);
         TOutput out(STDOUT_FILENO), err(STDERR_FILENO);
         return TCommandLine(out, err).Run(launch);

@@ -4,6 +4,10 @@
 #include "ListLookup.h"
 
 #include <QCommandLineParser>
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -110,6 +114,28 @@ TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& posit
     return launch;
 }
 
+// Qt's options among those found, in the order written, each with its value.
+std::vector<std::pair<QString, std::optional<QString>>> QtOptionsFound(const QCommandLineParser& parser)
+{
+    std::vector<std::pair<QString, std::optional<QString>>> found;
+    QHash<QString, qsizetype> taken;
+    for (const QString& name : parser.optionNames()) {
+        const auto known = std::find_if(std::begin(QtOptions), std::end(QtOptions),
+                                        [&](const TQtOption& o) { return name == QLatin1String(o.Name); });
+        if (known == std::end(QtOptions))
+            continue;
+        if (!known->Value) {
+            found.emplace_back(name, std::nullopt);
+            continue;
+        }
+        const QStringList values = parser.values(name);
+        qsizetype& next = taken[name];
+        if (next < values.size())
+            found.emplace_back(name, values[next++]);
+    }
+    return found;
+}
+
 // No command: help, the version, or the window with its options.
 TLaunch TopLaunch(const QCommandLineParser& parser)
 {
@@ -144,10 +170,27 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
     }
     launch.Platform = LastValue(parser, "platform");
     launch.Display = parser.isSet(QStringLiteral("display"));
+    launch.QtOptions = QtOptionsFound(parser);
+    for (const auto& [name, value] : launch.QtOptions)
+        if (name == QLatin1String("qwindowgeometry") || name == QLatin1String("geometry"))
+            launch.Geometry = value;
     return launch;
 }
 
 } // namespace
+
+std::vector<std::string> TLaunch::QtArguments() const
+{
+    std::vector<std::string> words;
+    for (const auto& [name, value] : QtOptions) {
+        if (name == QLatin1String("qwindowgeometry") || name == QLatin1String("geometry"))
+            continue;
+        words.push_back("-" + Bytes(name));
+        if (value)
+            words.push_back(Bytes(*value));
+    }
+    return words;
+}
 
 TLaunch ParseLaunch(const std::vector<std::string>& argv)
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TLaunch {
@@ -26,6 +27,18 @@ struct TLaunch {
     std::optional<TReference> Replay;   // --replay REF: opens on its last sheet
     std::optional<QString> Platform;    // Qt's -platform
     bool Display = false;               // Qt's -display is given
+    // Qt's options as the parse found them, in the order given: each name
+    // (without its dashes) with its value, none for a switch.
+    std::vector<std::pair<QString, std::optional<QString>>> QtOptions;
+    // The last -qwindowgeometry or -geometry: the window places itself.
+    std::optional<QString> Geometry;
+
+    // What the application object is given after the program's name: each
+    // of Qt's options above in the form Qt reads, "-name" and then its value
+    // as a word of its own (bytes), and nothing else: not the geometry, which
+    // the window keeps on the screen itself.  A value is never read as an
+    // option, and no other argument reaches Qt.
+    std::vector<std::string> QtArguments() const;
 
     // A command, and what it is run with.
     const TCommand* Command = nullptr;

@@ -4,6 +4,8 @@
 #include "Placement.h"
 #include "Platform.h"
 #include "Version.h"
+#include "effectlist.h"
+#include "reference.h"
 #include "rollcontext.h"
 #include "scripted_dice.h"
 #include "surge.h"
@@ -20,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -435,6 +439,58 @@ private slots:
         QVERIFY2(boxes.Shown.first().endsWith("|" + dir.path() + ": I/O error 21."), qPrintable(boxes.Shown.first()));
         QVERIFY(window.EffectList().empty());
         QCOMPARE(window.Sheet(), SurgeSheet{});
+    }
+
+    // A list that fails part way, the memory run out or the file unreadable,
+    // is never used: the box says what happened in words, and the window
+    // goes on with the built-in effects alone, its run on no list.
+    void aListThatFailsPartWayIsNotUsed_data()
+    {
+        QTest::addColumn<bool>("memory");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("memory ran out") << true << "|Surges.txt: Memory ran out while reading the list.";
+        QTest::newRow("read error") << false << "|Surges.txt: I/O error 5.";
+    }
+
+    void aListThatFailsPartWayIsNotUsed()
+    {
+        QFETCH(bool, memory);
+        QFETCH(QString, said);
+        TFolder folder("0001 One.\r\n0002 Two.\r\n");
+        TBoxes boxes;
+        // Reads the whole list, then fails as the memory or the disk would.
+        SetListLoader([memory](TEffectList& list, const std::string& path, TFingerprint& print) {
+            LoadSurgeList(list, path, print);
+            if (memory)
+                throw std::bad_alloc();
+            throw EInOutError(EIO);
+        });
+        TRecordingDice dice;
+        TMain window(folder.List(), [&](TRollContext& d) {
+            d.SetDiceScript(&dice);
+            d.PlatformSeed = 77;
+        });
+        SetListLoader(nullptr);
+        QCOMPARE(boxes.Shown.size(), 1);
+        QVERIFY2(boxes.Shown.first().endsWith(said), qPrintable(boxes.Shown.first()));
+        QVERIFY(window.EffectList().empty());
+        QCOMPARE(window.Session().List(), NoListFingerprint());
+        QCOMPARE(window.Session().Seed(), 77u);
+        QCOMPARE(window.Sheet(), SurgeSheet{});
+        // The window goes on: Surge rolls on the built-in effects.
+        QTest::keyClick(&window, Qt::Key_S);
+        QCOMPARE(boxes.Shown.size(), 1);
+        QCOMPARE(window.Session().Size(), std::size_t(1));
+        QVERIFY(window.Sheet() != SurgeSheet{});
+    }
+
+    // Out of memory anywhere in a handler is said in words.
+    void memoryRunOutIsSaidInWords()
+    {
+        TBoxes boxes;
+        platform::Guarded([] { throw std::bad_alloc(); });
+        QCOMPARE(boxes.Shown.size(), 1);
+        QVERIFY2(boxes.Shown.first().endsWith("|Memory ran out."), qPrintable(boxes.Shown.first()));
     }
 
     void aNamedListIsRead()

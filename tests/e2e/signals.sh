@@ -1,9 +1,11 @@
 #!/bin/bash
-# SIGINT and SIGTERM end the window's run at any time: before any sound, after
-# a click (once the sound device is open), during the roar that holds the
-# window, and while the error box of the start-up is open. The program then
-# dies of that signal, with the sound stopped. SDL's disk driver stands in for
-# the sound device and writes what it is given to a file.
+# SIGINT and SIGTERM end the window's run at any time: while it waits for its
+# effect list from a FIFO whose writer writes nothing (no event loop runs
+# yet), before any sound, after a click (once the sound device is open),
+# during the roar that holds the window, and while the error box of the
+# start-up is open. The program then dies of that signal, with the sound
+# stopped. SDL's disk driver stands in for the sound device and writes what
+# it is given to a file.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -67,13 +69,32 @@ wait_for_device() {
     fail "the sound device was never opened"
 }
 
+# blocked_in PID PATTERN: waits until the program's main thread sleeps in a
+# kernel function that PATTERN matches (the FIFO's read), for at most 10 s.
+blocked_in() {
+    local i
+    for i in $(seq 1 100); do
+        [[ $(cat "/proc/$1/wchan" 2>/dev/null) == $2 ]] && return 0
+        sleep 0.1
+    done
+    fail "the program does not wait in $2 (it is in '$(cat "/proc/$1/wchan" 2>/dev/null)')"
+}
+
 run=0
 while read -r signal when; do
     run=$((run + 1))
     device=$E2E_TMP/device$run.raw
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$device
     note "SIG$signal $when"
+    limit=20
     case $when in
+    reading-a-fifo-that-stays-empty)
+        mkfifo "$E2E_TMP/fifo$run"
+        exec {writer}<>"$E2E_TMP/fifo$run" # a writer that never writes
+        start_app "$work" --seed "$quiet" --effects "$E2E_TMP/fifo$run"
+        blocked_in "$APP_PID" "*pipe_read"
+        limit=5
+        ;;
     before-any-sound)
         start_app "$work" --seed "$quiet"
         main_window
@@ -96,7 +117,8 @@ while read -r signal when; do
         ;;
     esac
     kill -s "$signal" "$APP_PID"
-    expect_exit "$APP_PID" 20 $((128 + $(kill -l "$signal")))
+    expect_exit "$APP_PID" "$limit" $((128 + $(kill -l "$signal")))
+    [ "$when" = reading-a-fifo-that-stays-empty ] && exec {writer}>&-
     if [ "$when" = during-the-roar ]; then
         size=$(stat -c %s "$device")
         [ "$size" -lt "$roar_samples" ] ||
@@ -104,6 +126,8 @@ while read -r signal when; do
         note "the roar was cut after $size of its $roar_samples samples"
     fi
 done <<'EOF'
+INT reading-a-fifo-that-stays-empty
+TERM reading-a-fifo-that-stays-empty
 INT before-any-sound
 TERM before-any-sound
 INT after-a-click
