@@ -25,8 +25,10 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -563,6 +565,66 @@ private slots:
         Replay(window.Session().Reference(0), dice, {},
                [&](const SurgeSheet& sheet, const TMaker&) { expected = sheet; });
         QCOMPARE(window.Sheet(), expected);
+    }
+
+    // A command that fails part way (here the roar's cue throws, as running
+    // out of memory in the middle of a roll would) is no part of the run:
+    // every sheet of the run, before and after it, is the one its reference
+    // replays, and the one the history makes again, also when it failed
+    // where a keeping point is set.
+    void aCommandThatFailsIsNoPartOfTheRun_data()
+    {
+        QTest::addColumn<std::size_t>("failing");
+        QTest::newRow("early") << std::size_t{3};
+        QTest::newRow("at a keeping point") << TSessionHistory::Spacing;
+    }
+
+    void aCommandThatFailsIsNoPartOfTheRun()
+    {
+        QFETCH(std::size_t, failing);
+        const std::string surges(failing + TSessionHistory::Spacing + 10, 's');
+        // A seed whose surge number `failing` (from 0) roars.
+        std::optional<std::uint32_t> seed;
+        for (std::uint32_t s = 1; s < 2000 && !seed; ++s) {
+            std::size_t made = 0;
+            bool roars = false;
+            TRollContext dice;
+            dice.PlayRoar = [&] { roars = roars || made == failing; };
+            Replay(TReference{s, surges.substr(0, failing + 1), std::nullopt}, dice, TList::Templates(),
+                   [&](const SurgeSheet&, const TMaker&) { ++made; });
+            if (roars)
+                seed = s;
+        }
+        QVERIFY(seed);
+
+        TList list;
+        TBoxes boxes;
+        bool armed = false;
+        TMain window(list.Path(), [&](TRollContext& dice) {
+            dice.PlatformSeed = *seed;
+            dice.PlayRoar = [&armed] {
+                if (std::exchange(armed, false))
+                    throw std::bad_alloc();
+            };
+        });
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+        std::vector<SurgeSheet> made{window.Sheet()};
+        while (made.size() < surges.size()) {
+            armed = made.size() == failing && boxes.Shown.isEmpty();
+            const std::size_t before = window.Session().Size();
+            QTest::keyClick(&window, Qt::Key_S);
+            if (window.Session().Size() > before)
+                made.push_back(window.Session().Last());
+        }
+        QCOMPARE(boxes.Shown, QStringList{"Memory ran out."});
+        QCOMPARE(window.Session().Reference(made.size() - 1).Commands, surges);
+        std::vector<SurgeSheet> replayed;
+        TRollContext dice;
+        Replay(window.Session().Reference(made.size() - 1), dice, TList::Templates(),
+               [&](const SurgeSheet& sheet, const TMaker&) { replayed.push_back(sheet); });
+        QVERIFY(replayed == made);
+        for (std::size_t i = 0; i < made.size(); ++i)
+            QVERIFY2(window.Session().Sheet(i, window.EffectList()) == made[i], qPrintable(QString::number(i)));
     }
 };
 
