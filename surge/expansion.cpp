@@ -26,9 +26,8 @@ std::size_t NextMatch(std::string_view text, std::size_t from, std::string_view 
     return std::string_view::npos;
 }
 
-// Replaces every match of `placeholder` in `text`, ignoring the case of a to
-// z, left to right, never searching the text it inserted.  The new text is
-// built in `scratch`, whose old contents are lost and whose memory is reused.
+} // namespace
+
 void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch)
 {
     if (placeholder.empty())
@@ -49,8 +48,6 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
     text.swap(out);
 }
 
-} // namespace
-
 void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect)
 {
     effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
@@ -59,7 +56,7 @@ void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList
         sheet.Target = "See effect.";
     // The words are drawn whether or not they are used: a being only when both
     // lower-case forms are there, objects every time.
-    const std::string_view target = found.LowerTarget && found.LowerCaster ? PickBeing(dice, false) : "target";
+    const std::string_view target = DrawsABeing(found) ? PickBeing(dice, false) : "target";
     std::string& scratch = dice.Scratch.Replaced;
     if (found.AnyTarget)
         ReplaceText(effect, TargetPlaceholder, target, scratch);

@@ -12,3 +12,8 @@ class TRollContext;
 // fills in its placeholders; writes "See effect." into the Target line when
 // it names neither target nor caster.  The list must not be empty.
 void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect);
+
+// Replaces every match of `placeholder` in `text`, ignoring the case of a to
+// z, left to right, never searching the text it inserted.  The new text is
+// built in `scratch`, whose old contents are lost and whose memory is reused.
+void ReplaceText(std::string& text, std::string_view placeholder, std::string_view by, std::string& scratch);

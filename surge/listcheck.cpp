@@ -1,5 +1,6 @@
 #include "listcheck.h"
 
+#include "effectbox.h"
 #include "effectlist.h"
 #include "hex.h"
 #include "placeholders.h"
@@ -237,6 +238,17 @@ void TListCheck::LineRead(const std::string& t, std::string_view skipped, std::s
                         " as \"?\"");
     if (broken)
         Add(lineNo, "bytes that are no UTF-8 show as \"?\"");
+
+    // Measured with the widest words the placeholders can bring.
+    const TEffectBoxLayout box = LayOutEffect(WidestExpansion(t));
+    if (box.Lines > EffectBoxWholeLines)
+        Add(lineNo, "the template needs about " + std::to_string(box.Lines) +
+                        " lines in the window's Effect box, which shows " + std::to_string(EffectBoxWholeLines) +
+                        " whole lines; shorten it");
+    if (box.WideWord > 0)
+        Add(lineNo, "a word of " + std::to_string(box.WideWord) +
+                        " characters is wider than the window's Effect box, which cuts it at its right edge; "
+                        "break it with a blank");
 
     if (SetsSeeEffect(ScanPlaceholders(t)))
         ++SeeEffectCount;

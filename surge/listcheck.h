@@ -2,8 +2,8 @@
 // expect: text in the five characters skipped, cut lines, empty templates,
 // templates that begin with a blank, placeholders in other letter cases,
 // unknown %words%, a single "&", control characters, characters that
-// Windows-1252 lacks, text after a Ctrl-Z, mixed line ends, no template at
-// all.
+// Windows-1252 lacks, templates too long for the window's Effect box, text
+// after a Ctrl-Z, mixed line ends, no template at all.
 #pragma once
 
 #include "effectlist.h"

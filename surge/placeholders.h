@@ -40,3 +40,10 @@ constexpr bool SetsSeeEffect(const TPlaceholders& found)
 {
     return !found.LowerTarget && !found.LowerCaster;
 }
+
+// A template that names both in lower case has a being drawn for every
+// "%target%"; otherwise it becomes "target".
+constexpr bool DrawsABeing(const TPlaceholders& found)
+{
+    return found.LowerTarget && found.LowerCaster;
+}

@@ -8,11 +8,6 @@
 
 namespace {
 
-struct TWord {
-    const char* Singular;
-    const char* Plural;
-};
-
 struct TTextRow {
     std::int32_t First, Last;
     const char* Text;
@@ -25,7 +20,7 @@ constexpr std::int32_t Outcomes(const char* const (&)[N])
 }
 
 // clang-format off
-constexpr TWord Objects[] = {
+constexpr TObjectWord Objects[] = {
     {"weapon", "weapons"},
     {"shield", "shields"},
     {"clothing", "clothing"},
@@ -95,9 +90,14 @@ static_assert(table::Covers(EncounterVerbs, EncounterVerbOutcomes));
 
 } // namespace
 
+std::span<const TObjectWord> ObjectTable()
+{
+    return Objects;
+}
+
 std::string_view PickObject(TDice& dice, bool plural)
 {
-    const TWord& word = Objects[dice.Roll(std::size(Objects))];
+    const TObjectWord& word = Objects[dice.Roll(std::size(Objects))];
     return plural ? word.Plural : word.Singular;
 }
 

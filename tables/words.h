@@ -2,10 +2,20 @@
 // gestures, body parts, and the verbs of an encounter.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 class TDice;
+
+struct TObjectWord {
+    const char* Singular;
+    const char* Plural;
+};
+
+// The objects, in the order of their rolls: for what measures the words a
+// pick can give.
+std::span<const TObjectWord> ObjectTable();
 
 std::string_view PickObject(TDice& dice, bool plural); // Roll(32)
 // Roll(9), then always Roll(20) for the shade; appended to the text being built.

@@ -596,6 +596,9 @@ TEST(Check, ReportsOneOfEachFinding)
         (file + ":2: %Target% is replaced like %target%, but only the lower-case form counts for the Target line\n" +
          file + ":3: %monster% is no placeholder and stays as written\n" + file +
          ":4: line of 3 characters gives an empty template\n" + file + ":5: line of 265 characters is cut at 260\n" +
+         file +
+         ":5: a word of 255 characters is wider than the window's Effect box, which cuts it at its right edge; break "
+         "it with a blank\n" +
          file + ":6: line ends in LF where the lines before end in CR LF\n" + file +
          ":7: Ctrl-Z ends the file here; the lines after it are not loaded\n" +
          "7 templates, 6 of them set the Target line to \"See effect.\"; read as Windows-1252\n")

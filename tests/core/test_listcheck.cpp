@@ -13,6 +13,19 @@ struct CheckCase {
 
 class ListCheck : public testing::TestWithParam<CheckCase> {};
 
+const std::string ThreeLines =
+    "The shadow of %caster% peels away and walks off; it comes back at dawn, a little taller, "
+    "and will not say where it went. Until then %caster% casts no shadow.";
+const std::string FourLines = ThreeLines + " Dogs howl at %caster% all night.";
+
+std::string Repeated(const std::string& line, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += line;
+    return out;
+}
+
 // The findings as the case writes them: line and the start of the text.
 std::vector<std::pair<std::size_t, std::string>> Matched(const CheckCase& c, const std::vector<TListFinding>& findings)
 {
@@ -62,8 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"one_empty_line_is_a_template", "\r\n", {{1, "line of 0 characters gives an empty template"}}, 1, 1},
         CheckCase{"short_line", "0001 A\r\n0002\r\n", {{2, "line of 4 characters gives an empty template"}}, 2, 2},
         CheckCase{"empty_line_between", "0001 A\r\n\r\n0003 B", {{2, "line of 0 characters"}}, 3, 3},
-        CheckCase{"long_line", "0001 " + std::string(256, 'x'), {{1, "line of 261 characters is cut at 260"}}, 1, 1},
-        CheckCase{"exactly_260_is_fine", "0001 " + std::string(255, 'x'), {}, 1, 1},
+        CheckCase{"long_line",
+                  "0001 " + std::string(256, 'x'),
+                  {{1, "line of 261 characters is cut at 260"}, {1, "a word of 255 characters is wider"}},
+                  1,
+                  1},
+        CheckCase{"exactly_260_is_not_cut",
+                  "0001 " + std::string(255, 'x'),
+                  {{1, "a word of 255 characters is wider"}},
+                  1,
+                  1},
         CheckCase{"capital_placeholder",
                   "0001 %Caster% waves\r\n",
                   {{1, "%Caster% is replaced like %caster%, but only the lower-case form counts"}},
@@ -181,6 +202,51 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   1},
         CheckCase{"windows_1252_stays_byte_for_byte", "0001 caf\xE9 \x97 it\x92s\r\n", {}, 1, 1},
+        // The Effect box shows three whole lines of 473 px.
+        CheckCase{"fits_in_three_lines", "0001 " + ThreeLines + "\r\n", {}, 1, 0},
+        CheckCase{"needs_four_lines",
+                  "0001 " + FourLines + "\r\n",
+                  {{1, "the template needs about 4 lines in the window's Effect box, which shows 3 whole lines; "
+                       "shorten it"}},
+                  1,
+                  0},
+        CheckCase{"folded_as_the_others",
+                  Repeated("0001 " + FourLines + "\r\n", TListCheck::ShownAlike + 3),
+                  {{1, "the template needs about 4 lines"},
+                   {2, "the template needs"},
+                   {3, "the template needs"},
+                   {4, "the template needs"},
+                   {5, "the template needs"},
+                   {6, "the template needs"},
+                   {7, "the template needs"},
+                   {8, "the template needs"},
+                   {9, "the template needs"},
+                   {10, "the template needs"},
+                   {11, "the template needs"}},
+                  TListCheck::ShownAlike + 3,
+                  0},
+        // Three lines with "target", four with the widest being.
+        CheckCase{"the_widest_being_pushes_it_over",
+                  "0001 %target% swaps places with %caster%, then %target% swaps back, then %target% swaps again, "
+                  "and %target% keeps on swapping with %caster% until both fall over.\r\n",
+                  {{1, "the template needs about 4 lines"}},
+                  1,
+                  0},
+        // Three lines as written, four with the widest objects.
+        CheckCase{"the_widest_objects_push_it_over",
+                  "0001 It rains %objects% on all near %caster%: %objects%, %objects%, %objects%, %objects%, "
+                  "%objects% and %objects%, all day long.\r\n",
+                  {{1, "the template needs about 4 lines"}},
+                  1,
+                  0},
+        CheckCase{"word_wider_than_the_box",
+                  "0001 The target screams " + std::string(50, 'A') +
+                      ".\r\n0002 Half-Elves-and-Half-Orcs-and-"
+                      "Half-Ogres-and-Dwarves-and-Gnomes-and-Pixies-and-Drow-and-Monks-all-dance\r\n",
+                  {{1, "a word of 51 characters is wider than the window's Effect box, which cuts it at its right "
+                       "edge; break it with a blank"}},
+                  2,
+                  2},
         CheckCase{
             "a_word_once_a_line", "0001 %a% %a%%a% %b%\r\n", {{1, "%a% is no placeholder"}, {1, "%b% is no"}}, 1, 1}),
     [](const auto& info) { return info.param.name; });
@@ -192,7 +258,7 @@ TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
         bytes += "0001 %a%%a%%a% %caster%\r\n";
     bytes += "0051 " + std::string(300, 'x') + "\r\n0052 %a%\r\n";
     const TListReport report = CheckEffectList(bytes);
-    ASSERT_EQ(report.Findings.size(), TListCheck::ShownAlike + 2);
+    ASSERT_EQ(report.Findings.size(), TListCheck::ShownAlike + 3);
     for (std::size_t i = 0; i < TListCheck::ShownAlike; ++i) {
         EXPECT_EQ(report.Findings[i].Line, i + 1);
         EXPECT_EQ(report.Findings[i].More, 0u);
@@ -200,6 +266,7 @@ TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
     const TListFinding& cut = report.Findings[TListCheck::ShownAlike];
     EXPECT_EQ(cut.Line, 51u);
     EXPECT_EQ(cut.Text, "line of 305 characters is cut at 260");
+    EXPECT_EQ(report.Findings[TListCheck::ShownAlike + 1].Line, 51u); // its word of 255 x
     const TListFinding& folded = report.Findings.back();
     EXPECT_EQ(folded.Text, "%a% is no placeholder and stays as written");
     EXPECT_EQ(folded.Line, TListCheck::ShownAlike + 1);

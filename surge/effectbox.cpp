@@ -1,0 +1,153 @@
+#include "effectbox.h"
+
+#include "beings.h"
+#include "expansion.h"
+#include "placeholders.h"
+#include "words.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+// Widths in 1/64 px, as the font table gives them.
+using TWidth = long;
+
+TWidth Advance(char c)
+{
+    return effectfont::Advance[static_cast<unsigned char>(c)];
+}
+
+TWidth Width(std::string_view text)
+{
+    TWidth width = 0;
+    for (const char c : text)
+        width += Advance(c);
+    return width;
+}
+
+// The label draws a tab as a blank.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether the line may break after `c` when `next` follows: after a hyphen
+// (but before a digit, as in "-5"), a slash, an en or em dash, a soft hyphen.
+bool BreaksAfter(char c, char next)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case '-': return !(next >= '0' && next <= '9');
+    case '/':
+    case 0x96: // en dash
+    case 0x97: // em dash
+    case 0xAD: // soft hyphen
+        return true;
+    default: return false;
+    }
+}
+
+// The text as the label draws it: a single "&" taken out, "&&" as one "&".
+std::string Shown(std::string_view caption)
+{
+    std::string shown;
+    shown.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    // A line break at the end starts no line that shows.
+    while (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    return shown;
+}
+
+// The widest of the words that `word` takes from each row.
+template <class Row, class Word>
+std::string_view Widest(std::span<const Row> rows, Word word)
+{
+    std::string_view widest;
+    TWidth most = -1;
+    for (const Row& row : rows) {
+        const std::string_view text = word(row);
+        const TWidth width = Width(text);
+        if (width > most) {
+            most = width;
+            widest = text;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+TEffectBoxLayout LayOutEffect(std::string_view caption)
+{
+    const std::string text = Shown(caption);
+    constexpr TWidth room = TWidth{EffectBoxWidth} * 64;
+    TEffectBoxLayout layout;
+    TWidth line = 0;       // of the pieces placed on the line so far
+    bool lineUsed = false; // a piece stands on it
+    TWidth blanks = 0;     // before the piece being read
+    TWidth piece = 0;
+    TWidth hyphen = 0; // shown after the piece if the line breaks at its soft hyphen
+    std::size_t pieceChars = 0;
+    // The piece goes on the line after its blanks, or starts the next line
+    // when it does not fit there; blanks at the end of a line take no room.
+    const auto place = [&] {
+        if (pieceChars == 0)
+            return;
+        if (lineUsed && line + blanks + piece + hyphen > room) {
+            ++layout.Lines;
+            line = piece;
+        } else {
+            line += blanks + piece;
+        }
+        lineUsed = true;
+        if (piece > room)
+            layout.WideWord = std::max(layout.WideWord, pieceChars);
+        blanks = piece = hyphen = 0;
+        pieceChars = 0;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            place();
+            ++layout.Lines;
+            line = blanks = 0;
+            lineUsed = false;
+        } else if (IsBlank(c)) {
+            place();
+            blanks += Advance(' ');
+        } else {
+            piece += Advance(c);
+            ++pieceChars;
+            if (BreaksAfter(c, i + 1 < text.size() ? text[i + 1] : '\0')) {
+                if (static_cast<unsigned char>(c) == 0xAD)
+                    hyphen = Advance('-');
+                place();
+            }
+        }
+    }
+    place();
+    return layout;
+}
+
+std::string WidestExpansion(std::string_view templ)
+{
+    std::string text(templ);
+    const TPlaceholders found = ScanPlaceholders(text);
+    std::string scratch;
+    if (found.AnyTarget) {
+        const std::string_view being =
+            DrawsABeing(found) ? Widest(BeingTable(), [](const TBeingRow& row) { return row.Singular; }) : "target";
+        ReplaceText(text, TargetPlaceholder, being, scratch);
+    }
+    if (found.AnyCaster)
+        ReplaceText(text, CasterPlaceholder, "target", scratch);
+    if (found.AnyObjects)
+        ReplaceText(text, ObjectsPlaceholder,
+                    Widest(ObjectTable(), [](const TObjectWord& word) { return word.Plural; }), scratch);
+    return text;
+}
