@@ -3,17 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The templates of an effect list, each one a text read back as a view.  All
 // texts stand in one buffer, and each template costs the 32-bit offset of
 // its end: a list of empty lines, the worst a file can be, takes four bytes
-// a line.  The offsets are kept in blocks, so that a long list never needs
-// its old and its new offsets at once while it grows.
+// a line.  The offsets are kept in blocks of a fixed size (the first one
+// grows up to it), so that a long list never needs its old and its new
+// offsets at once while it grows, and fills each block in one go.
 class TEffectList {
 public:
     using value_type = std::string_view;
@@ -56,12 +58,12 @@ public:
     TEffectList() = default;
     TEffectList(std::initializer_list<std::string_view> templates);
 
-    std::size_t size() const { return Ends.size(); }
-    bool empty() const { return Ends.empty(); }
+    std::size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
     std::string_view operator[](std::size_t i) const
     {
-        const std::uint32_t begin = i == 0 ? 0 : Ends[i - 1];
-        return std::string_view(Text).substr(begin, Ends[i] - begin);
+        const std::uint32_t begin = i == 0 ? 0 : End(i - 1);
+        return std::string_view(Text).substr(begin, End(i) - begin);
     }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -71,11 +73,14 @@ public:
     {
         if (templ.size() > UINT32_MAX - Text.size())
             TooLong();
+        if (Count % BlockSize == 0)
+            NewBlock();
         Text += templ;
-        Ends.push_back(static_cast<std::uint32_t>(Text.size()));
+        Blocks.back().push_back(static_cast<std::uint32_t>(Text.size()));
+        ++Count;
     }
     // Appends `count` empty templates at once.
-    void push_back_empty(std::size_t count) { Ends.insert(Ends.end(), count, static_cast<std::uint32_t>(Text.size())); }
+    void push_back_empty(std::size_t count);
     // Room for this many bytes of text, so that a list read from a file of
     // known size fills its buffer without growing it.
     void reserve_text(std::size_t bytes) { Text.reserve(bytes); }
@@ -83,14 +88,26 @@ public:
     void swap(TEffectList& other) noexcept
     {
         Text.swap(other.Text);
-        Ends.swap(other.Ends);
+        Blocks.swap(other.Blocks);
+        std::swap(Count, other.Count);
     }
 
-    friend bool operator==(const TEffectList& a, const TEffectList& b) { return a.Text == b.Text && a.Ends == b.Ends; }
+    friend bool operator==(const TEffectList& a, const TEffectList& b)
+    {
+        return a.Count == b.Count && a.Text == b.Text && a.Blocks == b.Blocks;
+    }
 
 private:
+    // Offsets a block: 64 Ki, 256 KiB.
+    static constexpr std::size_t BlockSize = std::size_t{1} << 16;
+
     [[noreturn]] static void TooLong();
+    // Starts the next block: the first grows as it fills, the later ones
+    // are taken whole at once.
+    void NewBlock();
+    std::uint32_t End(std::size_t i) const { return Blocks[i / BlockSize][i % BlockSize]; }
 
     std::string Text;
-    std::deque<std::uint32_t> Ends; // where each template ends in Text
+    std::vector<std::vector<std::uint32_t>> Blocks; // where each template ends in Text
+    std::size_t Count = 0;
 };

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -397,6 +400,41 @@ TEST_F(LoadFromDisk, EndlessDeviceIsRefusedNotReadForever)
     EXPECT_EQ(ErrorOf("/dev/zero", list), "I/O error " + std::to_string(EFBIG));
     EXPECT_EQ(ErrorOf("/dev/null", list), "");
     EXPECT_TRUE(list.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The list holds its offsets in blocks; templates and runs of empty ones
+// that cross the blocks' edges read back as they went in.
+TEST(TemplateList, ReadsBackEveryTemplateAcrossItsBlocks)
+{
+    TEffectList list;
+    std::vector<std::string> model;
+    for (std::size_t i = 0; model.size() < 300'000; ++i) {
+        if (i % 3 == 0) {
+            const std::size_t run = (i * 7919) % 70'000;
+            list.push_back_empty(run);
+            model.insert(model.end(), run, "");
+        } else {
+            model.push_back("template " + std::to_string(i));
+            list.push_back(model.back());
+        }
+    }
+    ASSERT_EQ(list.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(list[i], model[i]) << "template " << i;
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+
+    const TEffectList copy = list;
+    EXPECT_EQ(copy, list);
+    list.push_back("one more");
+    EXPECT_FALSE(copy == list);
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    list.push_back("again");
+    EXPECT_EQ(list, TEffectList({"again"}));
 }
 
 } // namespace
