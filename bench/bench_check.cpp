@@ -6,6 +6,7 @@
 //
 // The findings go to a sink that only counts them.
 #include "CommandLine.h"
+#include "rss.h"
 
 #include <QCoreApplication>
 
@@ -18,17 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Peak resident memory in KiB (VmHWM of /proc/self/status); -1 if unknown.
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 // its own.  Exit status 1 when a figure is past its floor.
 #include "effectlist.h"
 #include "rollcontext.h"
+#include "rss.h"
 #include "surge.h"
 
 #include <chrono>
@@ -27,17 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Peak resident memory in KiB (VmHWM of /proc/self/status); -1 if unknown.
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 struct TLoad {
     long PeakKiB = -1;
