@@ -1,18 +1,18 @@
 // The page's way into the core: a few C functions that pass texts as raw
 // Windows-1252 bytes (a pointer and a length), for the page to decode.
 //
-// Every call into random/, tables/ and surge/ made by the browser edition is
-// in this file.  The module holds one run at a time (its seed, its list and
+// Every call into random/, tables/ and surge/ that the page makes to roll is
+// in this file; the check and the import are in tools.cpp, a module of their
+// own that the page loads when a file is picked.  The module holds one run at a time (its seed, its list and
 // every sheet it made, as the window does), the list in use and one set of
 // dice.
+#include "buffers.h"
 #include "effectlist.h"
-#include "listcheck.h"
 #include "reference.h"
 #include "rollcontext.h"
 #include "session.h"
 #include "sheet.h"
 #include "surge.h"
-#include "tableimport.h"
 
 #include <emscripten/emscripten.h>
 
@@ -47,15 +47,8 @@ SurgeSheet Picked;
 TMaker PickedMaker;
 std::size_t PickedIndex = 0;
 
-std::string Input;  // bytes the page writes in: an effect list
-std::string Output; // the text last asked for
-TListReport Report; // of the last list checked
-// The check under way, and how far into the input it has read.
-std::optional<TListCheck> Checking;
-std::size_t CheckedBytes = 0;
-std::size_t FindingsSeen = 0;
-// The findings a report keeps; `quillovar check` lists every one.
-constexpr std::size_t ReportedFindings = 1000;
+using web::Input;
+using web::Output;
 
 // What the last roll asked for and how it ended: the page reads each field
 // through its own function.
@@ -131,13 +124,6 @@ std::size_t Sheets()
     return Run ? Run->History.Size() : 0;
 }
 
-// Finding i of the report, or an empty one past its end.
-const TListFinding& Finding(int i)
-{
-    static const TListFinding None{0, {}};
-    return i >= 0 && static_cast<std::size_t>(i) < Report.Findings.size() ? Report.Findings[i] : None;
-}
-
 } // namespace
 
 extern "C" {
@@ -156,19 +142,6 @@ EMSCRIPTEN_KEEPALIVE void qv_seed_from_clock()
 
 // ---- The effect list ---------------------------------------------------------
 
-// Room for `length` bytes of a file; null when there is no memory for them.
-EMSCRIPTEN_KEEPALIVE char* qv_input(std::size_t length)
-{
-    try {
-        Input.assign(length, '\0');
-        return Input.data();
-    } catch (const std::exception&) {
-        Input.clear();
-        Input.shrink_to_fit();
-        return nullptr;
-    }
-}
-
 // Makes the templates of the input bytes the list in use, as the loader
 // reads a file.  The number of templates, or -1 (the list is left as it was).
 EMSCRIPTEN_KEEPALIVE int qv_use_input()
@@ -182,157 +155,6 @@ EMSCRIPTEN_KEEPALIVE int qv_use_input()
     } catch (const std::exception&) {
         return -1;
     }
-}
-
-// Checks the input bytes as `quillovar check` does, a piece at a time, so
-// that the page stays live on a long list: qv_check_begin, then
-// qv_check_step until it returns 0.  The report keeps the first
-// ReportedFindings findings, folds included, and counts the rest.
-EMSCRIPTEN_KEEPALIVE int qv_check_begin()
-{
-    try {
-        Report = {};
-        FindingsSeen = 0;
-        CheckedBytes = 0;
-        // The loader decides how the list is read from the whole input.
-        Report.Encoding = ListEncodingOf(Input);
-        Checking.emplace(
-            [](const TListFinding& finding) {
-                ++FindingsSeen;
-                if (Report.Findings.size() < ReportedFindings)
-                    Report.Findings.push_back(finding);
-            },
-            Report.Encoding);
-        return 0;
-    } catch (const std::exception&) {
-        Checking.reset();
-        return -1;
-    }
-}
-
-// Feeds the next `length` bytes of the input at most: 1 while more is to
-// come, 0 once the report is whole, -1 when memory ran out (no report).
-EMSCRIPTEN_KEEPALIVE int qv_check_step(std::size_t length)
-{
-    if (!Checking)
-        return -1;
-    try {
-        const std::size_t piece = std::min(length, Input.size() - CheckedBytes);
-        const bool more = Checking->Feed(std::string_view(Input).substr(CheckedBytes, piece));
-        CheckedBytes += piece;
-        if (more && CheckedBytes < Input.size())
-            return 1;
-        Checking->Finish();
-        Report.Templates = Checking->Templates();
-        Report.SeeEffect = Checking->SeeEffect();
-        Checking.reset();
-        return 0;
-    } catch (const std::exception&) {
-        Checking.reset();
-        Report = {};
-        return -1;
-    }
-}
-
-// The findings kept in the report, and all of them, kept or not.
-EMSCRIPTEN_KEEPALIVE int qv_report_findings()
-{
-    return static_cast<int>(Report.Findings.size());
-}
-EMSCRIPTEN_KEEPALIVE double qv_report_findings_seen()
-{
-    return static_cast<double>(FindingsSeen);
-}
-
-EMSCRIPTEN_KEEPALIVE int qv_report_templates()
-{
-    return static_cast<int>(Report.Templates);
-}
-EMSCRIPTEN_KEEPALIVE int qv_report_see_effect()
-{
-    return static_cast<int>(Report.SeeEffect);
-}
-// How the list was read: 1 as UTF-8, 0 as Windows-1252.
-EMSCRIPTEN_KEEPALIVE int qv_report_utf8()
-{
-    return Report.Encoding == TListEncoding::Utf8 ? 1 : 0;
-}
-EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i)
-{
-    return static_cast<int>(Finding(i).Line);
-}
-// A folded finding: how many more lines hold it, up to which line; 0 for a
-// finding of one line.
-EMSCRIPTEN_KEEPALIVE double qv_finding_more(int i)
-{
-    return static_cast<double>(Finding(i).More);
-}
-EMSCRIPTEN_KEEPALIVE double qv_finding_last_line(int i)
-{
-    return static_cast<double>(Finding(i).LastLine);
-}
-EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i)
-{
-    return Finding(i).Text.data();
-}
-EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i)
-{
-    return Finding(i).Text.size();
-}
-
-// ---- Published tables --------------------------------------------------------
-
-// Whether the input reads better as a published table than as an effect
-// list: 1 or 0.
-EMSCRIPTEN_KEEPALIVE int qv_input_is_table()
-{
-    return LooksLikeTable(Input) ? 1 : 0;
-}
-
-// Makes the input, a published table, into the effect list it gives, as
-// `quillovar import` does: 0 every line was read, 1 some were not, 2 no
-// row was (the input is left as it was), -1 the memory ran out.  The report
-// is then the output, one message a line, each to follow the file's name
-// as `quillovar import` prints it after the name.
-EMSCRIPTEN_KEEPALIVE int qv_import_input()
-{
-    try {
-        TTableImport import = ImportTable(Input);
-        std::string report;
-        for (const std::string& line : ImportReport(import, ""))
-            report += line + "\n";
-        Output = std::move(report);
-        if (import.Rows == 0)
-            return 2;
-        Input = std::move(import.List);
-        return import.AllRead() ? 0 : 1;
-    } catch (const std::exception&) {
-        Output.clear();
-        return -1;
-    }
-}
-
-// The report of the last import, its length in qv_output_length().
-EMSCRIPTEN_KEEPALIVE const char* qv_import_report()
-{
-    return Output.data();
-}
-
-// The input's bytes as they are now (after an import, the list).
-EMSCRIPTEN_KEEPALIVE const char* qv_input_data()
-{
-    return Input.data();
-}
-EMSCRIPTEN_KEEPALIVE std::size_t qv_input_length()
-{
-    return Input.size();
-}
-
-// Lets the input's memory go once the page is done with it.
-EMSCRIPTEN_KEEPALIVE void qv_drop_input()
-{
-    Input.clear();
-    Input.shrink_to_fit();
 }
 
 // ---- The run ---------------------------------------------------------------------
@@ -479,11 +301,6 @@ EMSCRIPTEN_KEEPALIVE const char* qv_reference()
 EMSCRIPTEN_KEEPALIVE const char* qv_error()
 {
     return Output.data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t qv_output_length()
-{
-    return Output.size();
 }
 
 } // extern "C"

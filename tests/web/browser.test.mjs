@@ -1079,6 +1079,44 @@ test('once loaded, the page rolls with no network and no server', async () => {
   }
 });
 
+test('the visit after the first keeps the check for later: offline, a picked list is checked as check does', async () => {
+  const own = await serve(SITE, 0);
+  const origin = `http://127.0.0.1:${own.address().port}/`;
+  const dir = scratch();
+  const ctx = await context();
+  try {
+    const page = await open(ctx, '?seed=11', { origin });
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    const kept = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const cache = await caches.open(names.find(name => name.startsWith('quillovar-')));
+      return (await Promise.all(['quillovar-tools.js', 'quillovar-tools.wasm'].map(file => cache.match(file))))
+        .every(Boolean);
+    });
+    assert.equal(await kept(), false, 'the first visit leaves the tools to later');
+    await revisit(page, '?seed=12');
+    for (let waited = 0; waited < 200 && !await kept(); ++waited)
+      await new Promise(resolve => setTimeout(resolve, 100));
+    assert.equal(await kept(), true, 'the second visit keeps the tools');
+    own.close();
+    own.closeAllConnections();
+    if (!firefox)
+      await page.setOfflineMode(true);
+    await revisit(page, '?seed=13');
+    const list = join(dir, 'mine.txt');
+    writeFileSync(list, '0001 Rock&Roll plays.\r\nRain falls.\r\n');
+    await upload(page, list);
+    assert.match(await listName(page), /mine\.txt, your own list, 2 templates/);
+    assert.equal(await page.$eval('#report', element => element.textContent), cli(['check', 'mine.txt'], dir));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+    own.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('once loaded on a screen of 2 device pixels to the pixel, the logo stays sharp with no network', async () => {
   const own = await serve(SITE, 0);
   const origin = `http://127.0.0.1:${own.address().port}/`;

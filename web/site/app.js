@@ -69,16 +69,35 @@
 
   // ---- Bytes in and out of the module ---------------------------------------
 
-  function text(pointer, length) {
-    return decoder.decode(core.HEAPU8.subarray(pointer, pointer + length));
+  // Both modules, the core and the tools, take bytes and give texts alike.
+  function text(pointer, length, module = core) {
+    return decoder.decode(module.HEAPU8.subarray(pointer, pointer + length));
   }
 
-  function putInput(bytes) {
-    const pointer = core._qv_input(bytes.length);
+  function putInput(bytes, module = core) {
+    const pointer = module._qv_input(bytes.length);
     if (!pointer && bytes.length)
       return false;
-    core.HEAPU8.set(bytes, pointer);
+    module.HEAPU8.set(bytes, pointer);
     return true;
+  }
+
+  // The check and the import of a picked file: a module of their own, the
+  // larger part of the core's code, loaded the first time a file is picked
+  // (the offline copy keeps it from the visit after the first).
+  let toolsLoading = null;
+  function loadTools() {
+    if (!toolsLoading) {
+      toolsLoading = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'quillovar-tools.js';
+        script.onload = () => resolve(createQuillovarTools());
+        script.onerror = () => reject(new Error('quillovar-tools.js could not be loaded'));
+        document.head.append(script);
+      });
+      toolsLoading.catch(() => { toolsLoading = null; });
+    }
+    return toolsLoading;
   }
 
   function output(pointer) {
@@ -90,31 +109,31 @@
   // at a time and lets the page draw in between, so a long list never
   // freezes it.
   const CHECK_PIECE = 1 << 20;
-  async function checkReport(name) {
-    if (core._qv_check_begin() < 0)
+  async function checkReport(name, tools) {
+    if (tools._qv_check_begin() < 0)
       return null;
     let step;
-    while ((step = core._qv_check_step(CHECK_PIECE)) === 1)
+    while ((step = tools._qv_check_step(CHECK_PIECE)) === 1)
       await new Promise(resolve => setTimeout(resolve, 0));
     if (step < 0)
       return null;
     const lines = [];
-    const kept = core._qv_report_findings();
+    const kept = tools._qv_report_findings();
     for (let i = 0; i < kept; ++i) {
-      const finding = text(core._qv_finding_text(i), core._qv_finding_length(i));
-      const more = core._qv_finding_more(i);
+      const finding = text(tools._qv_finding_text(i), tools._qv_finding_length(i), tools);
+      const more = tools._qv_finding_more(i);
       lines.push(more > 0
-        ? `${name}:${core._qv_finding_line(i)}-${core._qv_finding_last_line(i)}: the same on ${more} more lines: ${finding}`
-        : `${name}:${core._qv_finding_line(i)}: ${finding}`);
+        ? `${name}:${tools._qv_finding_line(i)}-${tools._qv_finding_last_line(i)}: the same on ${more} more lines: ${finding}`
+        : `${name}:${tools._qv_finding_line(i)}: ${finding}`);
     }
-    const untold = core._qv_report_findings_seen() - kept;
+    const untold = tools._qv_report_findings_seen() - kept;
     if (untold > 0)
       lines.push(`${untold} more ${untold === 1 ? 'finding is' : 'findings are'} not shown here: ` +
                  '`quillovar check` lists every one.');
-    const templates = core._qv_report_templates();
-    lines.push(`${templates} ${templates === 1 ? 'template' : 'templates'}, ${core._qv_report_see_effect()}` +
+    const templates = tools._qv_report_templates();
+    lines.push(`${templates} ${templates === 1 ? 'template' : 'templates'}, ${tools._qv_report_see_effect()}` +
                ' of them set the Target line to "See effect."; read as ' +
-               (core._qv_report_utf8() ? 'UTF-8' : 'Windows-1252'));
+               (tools._qv_report_utf8() ? 'UTF-8' : 'Windows-1252'));
     return lines.join('\n') + '\n';
   }
 
@@ -639,26 +658,48 @@
       say(`${name}: the file could not be read (${errorText(error)}). The list is unchanged.`);
       return;
     }
-    if (!putInput(bytes)) {
+    const tools = await toolsFor(name);
+    if (!tools)
+      return;
+    if (!putInput(bytes, tools)) {
       say(`${name}: not enough memory for the file. The list is unchanged.`);
       return;
     }
-    if (core._qv_input_is_table()) {
-      core._qv_drop_input();
+    const table = tools._qv_input_is_table();
+    tools._qv_drop_input();
+    if (table) {
       offerImport(name, bytes);
       return;
     }
     await useOwnBytes(name, bytes);
   }
 
+  // The tools, or null once the page has said why they could not be had.
+  async function toolsFor(name) {
+    try {
+      return await loadTools();
+    } catch (error) {
+      say(`${name}: the check could not be loaded (${errorText(error)}). The list is unchanged.`);
+      return null;
+    }
+  }
+
   // Makes the bytes the own list, kept for later visits, and shows the
   // check report after `preface`.
   async function useOwnBytes(name, bytes, preface = '') {
+    const tools = await toolsFor(name);
+    if (!tools)
+      return;
+    if (!putInput(bytes, tools)) {
+      say(`${name}: not enough memory for the file. The list is unchanged.`);
+      return;
+    }
+    const report = await checkReport(name, tools);
+    tools._qv_drop_input();
     if (!putInput(bytes)) {
       say(`${name}: not enough memory for the file. The list is unchanged.`);
       return;
     }
-    const report = await checkReport(name);
     const count = core._qv_use_input();
     core._qv_drop_input();
     if (count < 0 || report === null) {
@@ -708,21 +749,25 @@
   }
 
   async function importTable(name, bytes) {
-    if (!putInput(bytes)) {
+    const tools = await toolsFor(name);
+    if (!tools)
+      return;
+    if (!putInput(bytes, tools)) {
       say(`${name}: not enough memory for the file. The list is unchanged.`);
       return;
     }
-    const status = core._qv_import_input();
-    const report = status < 0 ? '' : text(core._qv_import_report(), core._qv_output_length())
+    const status = tools._qv_import_input();
+    const report = status < 0 ? '' : text(tools._qv_import_report(), tools._qv_output_length(), tools)
       .split('\n').filter(line => line).map(line => name + line + '\n').join('');
     if (status < 0 || status === 2) {
-      core._qv_drop_input();
+      tools._qv_drop_input();
       $('report').textContent = report;
       say(status < 0 ? `${name}: not enough memory for the table. The list is unchanged.`
                      : `${name}: no row of the table could be read. The list is unchanged.`);
       return;
     }
-    const list = core.HEAPU8.slice(core._qv_input_data(), core._qv_input_data() + core._qv_input_length());
+    const list = tools.HEAPU8.slice(tools._qv_input_data(), tools._qv_input_data() + tools._qv_input_length());
+    tools._qv_drop_input();
     await useOwnBytes(name, list, report);
   }
 
@@ -946,7 +991,11 @@
     // Fetched now, so the first press sounds at once; the offline copy
     // comes after them, and finds them in the browser's cache.
     const sounds = ['click.wav', 'roar.wav'].map(name => sound.fetched(name).catch(() => {}));
-    Promise.all(sounds).then(keepOffline);
+    Promise.all(sounds).then(keepOffline).then(() => {
+      // On a visit after the first, the offline copy also keeps the tools.
+      if (offline && offline.controller)
+        offline.controller.postMessage({ keep: 'tools' });
+    });
   }, error => {
     say('Quillovar could not start: ' + errorText(error));
   });
