@@ -48,35 +48,11 @@ bool HasSingleAmpersand(std::string_view t)
     return false;
 }
 
-bool IsWordChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // A byte that a terminal or the window takes as a control: C0 but tab, DEL,
 // and the bytes that Windows-1252 leaves undefined, which decode to C1.
 bool IsControl(unsigned char c)
 {
     return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-}
-
-// The "%word%" tokens of a template, left to right, not overlapping.
-std::vector<std::string_view> PercentWords(std::string_view t)
-{
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while ((i = t.find('%', i)) != std::string_view::npos) {
-        std::size_t j = i + 1;
-        while (j < t.size() && IsWordChar(t[j]))
-            ++j;
-        if (j < t.size() && t[j] == '%' && j > i + 1) {
-            words.push_back(t.substr(i, j - i + 1));
-            i = j + 1;
-        } else {
-            i = j;
-        }
-    }
-    return words;
 }
 
 const char* EndName(TEffectLineObserver::TEnd end)
@@ -197,10 +173,8 @@ void TListCheck::LineRead(const std::string& t, std::string_view skipped, std::s
         if (std::find(seen.begin(), seen.end(), word) != seen.end())
             continue;
         seen.push_back(word);
-        const auto known = std::find_if(Placeholders.begin(), Placeholders.end(), [&](std::string_view p) {
-            return p.size() == word.size() && MatchesAt(word, 0, p);
-        });
-        if (known == Placeholders.end())
+        const std::optional<std::string_view> known = PlaceholderOf(word);
+        if (!known)
             Add(lineNo, std::string(word) + " is no placeholder and stays as written");
         else if (word != *known)
             Add(lineNo,

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 constexpr std::string_view TargetPlaceholder = "%target%";
 constexpr std::string_view CasterPlaceholder = "%caster%";
@@ -24,6 +26,14 @@ inline bool MatchesAt(std::string_view text, std::size_t at, std::string_view pl
             return false;
     return true;
 }
+
+// The "%word%" tokens of a template, left to right, not overlapping: a word
+// is letters, digits and '_'.
+std::vector<std::string_view> PercentWords(std::string_view templ);
+
+// The placeholder that a "%word%" is replaced as, in any letter case; none
+// for a word that is no placeholder.
+std::optional<std::string_view> PlaceholderOf(std::string_view word);
 
 // Which placeholders a template holds.
 struct TPlaceholders {

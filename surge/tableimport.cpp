@@ -691,26 +691,13 @@ TCleaned Clean(std::string_view text, bool markdown)
 // names; an import leaves the row out rather than write it.
 std::optional<std::string> PercentProblem(std::string_view t)
 {
-    std::size_t i = 0;
-    while ((i = t.find('%', i)) != std::string_view::npos) {
-        std::size_t j = i + 1;
-        while (j < t.size() && IsWordChar(t[j]))
-            ++j;
-        if (j < t.size() && t[j] == '%' && j > i + 1) {
-            const std::string_view word = t.substr(i, j - i + 1);
-            if (std::find(Placeholders.begin(), Placeholders.end(), word) != Placeholders.end()) {
-                i = j + 1;
-                continue;
-            }
-            const auto known = std::find_if(Placeholders.begin(), Placeholders.end(), [&](std::string_view p) {
-                return p.size() == word.size() && MatchesAt(word, 0, p);
-            });
-            if (known != Placeholders.end())
-                return std::string(word) + " would be replaced as the placeholder " + std::string(*known);
-            return std::string(word) + " is written as a placeholder, and an effect list has none of that name";
-        } else {
-            i = j;
-        }
+    for (const std::string_view word : PercentWords(t)) {
+        const std::optional<std::string_view> known = PlaceholderOf(word);
+        if (known && word == *known)
+            continue;
+        if (known)
+            return std::string(word) + " would be replaced as the placeholder " + std::string(*known);
+        return std::string(word) + " is written as a placeholder, and an effect list has none of that name";
     }
     return std::nullopt;
 }
