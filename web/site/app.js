@@ -658,13 +658,9 @@
       say(`${name}: the file could not be read (${errorText(error)}). The list is unchanged.`);
       return;
     }
-    const tools = await toolsFor(name);
+    const tools = await toolsWith(name, bytes);
     if (!tools)
       return;
-    if (!putInput(bytes, tools)) {
-      say(`${name}: not enough memory for the file. The list is unchanged.`);
-      return;
-    }
     const table = tools._qv_input_is_table();
     tools._qv_drop_input();
     if (table) {
@@ -674,26 +670,29 @@
     await useOwnBytes(name, bytes);
   }
 
-  // The tools, or null once the page has said why they could not be had.
-  async function toolsFor(name) {
+  // The tools holding the bytes as their input, or null once the page has
+  // said why they could not be had.
+  async function toolsWith(name, bytes) {
+    let tools;
     try {
-      return await loadTools();
+      tools = await loadTools();
     } catch (error) {
       say(`${name}: the check could not be loaded (${errorText(error)}). The list is unchanged.`);
       return null;
     }
+    if (!putInput(bytes, tools)) {
+      say(`${name}: not enough memory for the file. The list is unchanged.`);
+      return null;
+    }
+    return tools;
   }
 
   // Makes the bytes the own list, kept for later visits, and shows the
   // check report after `preface`.
   async function useOwnBytes(name, bytes, preface = '') {
-    const tools = await toolsFor(name);
+    const tools = await toolsWith(name, bytes);
     if (!tools)
       return;
-    if (!putInput(bytes, tools)) {
-      say(`${name}: not enough memory for the file. The list is unchanged.`);
-      return;
-    }
     const report = await checkReport(name, tools);
     tools._qv_drop_input();
     if (!putInput(bytes)) {
@@ -749,13 +748,9 @@
   }
 
   async function importTable(name, bytes) {
-    const tools = await toolsFor(name);
+    const tools = await toolsWith(name, bytes);
     if (!tools)
       return;
-    if (!putInput(bytes, tools)) {
-      say(`${name}: not enough memory for the file. The list is unchanged.`);
-      return;
-    }
     const status = tools._qv_import_input();
     const report = status < 0 ? '' : text(tools._qv_import_report(), tools._qv_output_length(), tools)
       .split('\n').filter(line => line).map(line => name + line + '\n').join('');
