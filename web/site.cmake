@@ -1,7 +1,8 @@
 # Finishes the site laid out in SITE_DIR:
-# - index.html takes style.css and app.js in, so that the first surge waits
-#   for no request but the module's and the list's (the script without its
-#   comment lines and indents);
+# - index.html takes style.css, the module's script and app.js in, so that
+#   the first surge waits for no request but the WebAssembly's and the
+#   list's, and the WebAssembly is asked for as soon as the page's head is
+#   read (app.js goes in without its comment lines and indents);
 # - index.html gets a content security policy that allows its own files and
 #   those inline parts, by their sha256 (serve.mjs sends it as a header);
 # - sw.js is written from sw.js.in with the list of every file of the site
@@ -11,13 +12,14 @@
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SITE_DIR}/index.html _page)
 foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|style"
+                       "quillovar.js|<script src=\"quillovar.js\"></script>|script"
                        "app.js|<script src=\"app.js\"></script>|script")
   string(REPLACE "|" ";" _part "${_part}")
   list(GET _part 0 _file)
   list(GET _part 1 _tag)
   list(GET _part 2 _element)
   file(READ ${SITE_DIR}/${_file} _text)
-  if(_element STREQUAL "script")
+  if(_file STREQUAL "app.js")
     # The script goes in without its comment lines and indents, which the
     # first load would carry for no one (it holds no text that spans lines).
     string(REGEX REPLACE "\n[ ]*//[^\n]*" "" _text "\n${_text}")
@@ -34,7 +36,7 @@ ${_text}</${_element}>" _page "${_page}")
   file(REMOVE ${SITE_DIR}/${_file})
 endforeach()
 
-# The content security policy: the page runs its own files, the two
+# The content security policy: the page runs its own files, the
 # scripts and the style written into it (by their sha256), and WebAssembly;
 # nothing else.  It goes into the page, and serve.mjs sends it as a header.
 function(hex_to_base64 hex out)

@@ -11,6 +11,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -1458,8 +1459,14 @@ describe('content security policy', () => {
       assert.equal(response.headers()['content-security-policy'], policy);
       const directives = Object.fromEntries(policy.split(/;\s*/).map(d => { const [k, ...v] = d.split(' '); return [k, v]; }));
       assert.ok(directives['script-src'].includes("'wasm-unsafe-eval'"), policy);
-      assert.equal(directives['script-src'].filter(s => s.startsWith("'sha256-")).length, 2, 'both inline scripts');
-      assert.equal(directives['style-src'].filter(s => s.startsWith("'sha256-")).length, 1, 'the inline style');
+      // Each inline script and style by its own hash, and nothing more: the
+      // module's script, the line that starts it, app.js and style.css.
+      const hashes = async selector => (await page.$$eval(selector, elements => elements.map(e => e.textContent)))
+        .map(text => `'sha256-${createHash('sha256').update(text).digest('base64')}'`).sort();
+      const allowed = directive => directives[directive].filter(s => s.startsWith("'sha256-")).sort();
+      assert.equal((await hashes('script:not([src])')).length, 3, 'three inline scripts');
+      assert.deepEqual(allowed('script-src'), await hashes('script:not([src])'));
+      assert.deepEqual(allowed('style-src'), await hashes('style'));
       assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
       assert.deepEqual(directives['default-src'], ["'none'"]);
     } finally {
