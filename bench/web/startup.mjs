@@ -9,7 +9,12 @@
 // instantiate the same module, measured in turns in one run; and what the
 // first load of the page transfers, gzip-compressed as served, the service
 // worker's copies of every file included.  QUILLOVAR_BROWSERS="chromium"
-// (or "firefox") measures one browser only.
+// (or "firefox") measures one browser only.  The page holds the module's
+// script; the bare page loads it as a file of its own, from the build that
+// laid out the site (SITE-DIR/../quillovar.js, or QUILLOVAR_MODULE_JS).
+// In Chromium it also times both with a round trip added to every request
+// (the DevTools protocol's network emulation), as over a phone's Wi-Fi or
+// mobile network rather than the loopback.
 import { copyFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -28,6 +33,7 @@ const dir = mkdtempSync(join(tmpdir(), 'quillovar-bench-'));
 const served = join(dir, 'site');
 cpSync(site, served, { recursive: true });
 copyFileSync(join(here, 'bare.html'), join(served, 'bare.html'));
+copyFileSync(resolve(process.env.QUILLOVAR_MODULE_JS || join(site, '..', 'quillovar.js')), join(served, 'quillovar.js'));
 
 const LAUNCH = {
   chromium: () => ({
@@ -51,10 +57,12 @@ let browser = null;
 // and the stages on the way: the page's response, the module's script and
 // its WebAssembly fetched.
 const stages = { chromium: { page: [], bare: [] }, firefox: { page: [], bare: [] } };
-async function measure(path, mark, also = null) {
+async function measure(path, mark, also = null, latency = 0) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
+    if (latency)
+      await page.emulateNetworkConditions({ download: -1, upload: -1, latency });
     await page.goto(base + path);
     await page.waitForFunction(mark => performance.getEntriesByName(mark).length > 0, { timeout: 20000 }, mark);
     const at = await page.evaluate(names => names.map(name => performance.getEntriesByName(name)[0]?.startTime),
@@ -64,7 +72,8 @@ async function measure(path, mark, also = null) {
       return { html: performance.getEntriesByType('navigation')[0].responseEnd, js: end('/quillovar.js'),
                wasm: end('/quillovar.wasm') };
     });
-    stages[currentBrowser][path === 'bare.html' ? 'bare' : 'page'].push(stage);
+    if (!latency)
+      stages[currentBrowser][path === 'bare.html' ? 'bare' : 'page'].push(stage);
     return also ? at : at[0];
   } finally {
     await context.close();
@@ -87,6 +96,18 @@ async function bench(name) {
       const [shown, ready] = await measure('?seed=42', 'quillovar-first-surge', 'quillovar-module-ready');
       page.push(shown);
       after.push(shown - ready);
+    }
+    const LATENCIES = [20, 50]; // ms of round trip
+    const far = new Map();
+    if (name === 'chromium') {
+      for (const latency of LATENCIES) {
+        const times = { bare: [], page: [] };
+        for (let i = 0; i < Math.max(3, Math.ceil(runs / 3)); ++i) {
+          times.bare.push(await measure('bare.html', 'instantiated', null, latency));
+          times.page.push(await measure('?seed=42', 'quillovar-first-surge', null, latency));
+        }
+        far.set(latency, times);
+      }
     }
 
     // The first load, until the service worker holds every file.
@@ -113,9 +134,13 @@ async function bench(name) {
     console.log(`  ratio of the medians                     ${(median(page) / median(bare)).toFixed(2)}  (goal: at most 1.5)`);
     console.log(`  ratio of the fastest                     ${(Math.min(...page) / Math.min(...bare)).toFixed(2)}`);
     console.log(`  in the page, from the module's readiness to the first surge shown ${ms(median(after))}`);
+    for (const [latency, times] of far) {
+      console.log(`  with a round trip of ${latency} ms, ${times.page.length} of each: first surge ${ms(median(times.page))},` +
+                  ` bare page ${ms(median(times.bare))}, ratio ${(median(times.page) / median(times.bare)).toFixed(2)}`);
+    }
     const at = (which, key) => median(stages[name][which].map(stage => stage[key] ?? NaN));
     console.log(`  on the way, medians (page / bare): response ${at('page', 'html').toFixed(1)} / ${at('bare', 'html').toFixed(1)} ms,` +
-                ` quillovar.js ${at('page', 'js').toFixed(1)} / ${at('bare', 'js').toFixed(1)} ms,` +
+                ` quillovar.js (in the page) / ${at('bare', 'js').toFixed(1)} ms,` +
                 ` quillovar.wasm ${at('page', 'wasm').toFixed(1)} / ${at('bare', 'wasm').toFixed(1)} ms`);
     console.log(`First load, gzip-compressed as served:`);
     console.log(`  ${load.length} responses, ${(total / 1024).toFixed(1)} KiB (${total} bytes) in all  (goal: at most 120 KB)`);
