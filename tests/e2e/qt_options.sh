@@ -65,7 +65,13 @@ missing="^quillovar: the window cannot open: there is no Qt platform plugin name
 expect_said "-platform nonsense" "$missing"
 (cd "$work" && QT_QPA_PLATFORM=nonsense timeout 20 "$QUILLOVAR") >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
 expect_said "QT_QPA_PLATFORM=nonsense" "$missing"
-(cd "$work" && DISPLAY=:$((${DISPLAY#:} + 1)) timeout 20 "$QUILLOVAR" -platform xcb) >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
+# A display no server holds: far above those that -displayfd hands out from
+# 0 up, so that an X server another test starts meanwhile is never it.
+absent=900
+while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do
+    absent=$((absent + 1))
+done
+(cd "$work" && DISPLAY=:$absent timeout 20 "$QUILLOVAR" -platform xcb) >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err"
 status=$?
 [ "$status" -eq 1 ] && grep -q "^quillovar: the window cannot open: no display could be reached" "$E2E_TMP/app.err" ||
     { cat "$E2E_TMP/app.err" >&2; fail "a display not there: status $status"; }
