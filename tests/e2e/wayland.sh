@@ -88,6 +88,10 @@ note "X window ${w}x$h at $x,$y ($kind, border $border, $shell)"
 [ "$shell" = xwayland ] || fail "the window is not an X window: $shell"
 [ "$w" = "$E2E_WIN_W" ] && [ "$h" = "$E2E_WIN_H" ] || fail "the X window is ${w}x$h"
 [ "$deco" = 0 ] && [ "$border" = csd ] || fail "sway decorates the X window: border $border, title $deco px"
+# The paper clip first, as on Wayland: keys sent before XWayland has given
+# the new window the focus would be lost, a click is not.
+wl_click $((x + 668)) $((y + 80))
+expect_clipboard "$E2E_TMP/expected1" "the paper clip, on X"
 wl_key s
 wl_key -M ctrl c -m ctrl
 expect_clipboard "$E2E_TMP/expected2" "s, then Ctrl+C, on X"
