@@ -1464,8 +1464,9 @@ describe('content security policy', () => {
       const hashes = async selector => (await page.$$eval(selector, elements => elements.map(e => e.textContent)))
         .map(text => `'sha256-${createHash('sha256').update(text).digest('base64')}'`).sort();
       const allowed = directive => directives[directive].filter(s => s.startsWith("'sha256-")).sort();
-      assert.equal((await hashes('script:not([src])')).length, 3, 'three inline scripts');
-      assert.deepEqual(allowed('script-src'), await hashes('script:not([src])'));
+      const scripts = await hashes('script:not([src])');
+      assert.equal(scripts.length, 3, 'three inline scripts');
+      assert.deepEqual(allowed('script-src'), scripts);
       assert.deepEqual(allowed('style-src'), await hashes('style'));
       assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
       assert.deepEqual(directives['default-src'], ["'none'"]);
