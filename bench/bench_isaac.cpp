@@ -2,7 +2,7 @@
 // the rand() macro) and generating a block (Generate against isaac()).
 
 #include "isaac.h"
-#include "isaac_reference.h"
+#include "isaac_oracle.h"
 #include "ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -25,11 +25,11 @@ std::array<std::uint32_t, 256> BenchSeed()
     return seed;
 }
 
-void SeedReference(reference::RandCtx& ctx, const std::array<std::uint32_t, 256>& seed)
+void SeedReference(oracle::RandCtx& ctx, const std::array<std::uint32_t, 256>& seed)
 {
-    for (int i = 0; i < reference::RandSiz; ++i)
+    for (int i = 0; i < oracle::RandSiz; ++i)
         ctx.randrsl[i] = seed[i];
-    reference::randinit(&ctx, true);
+    oracle::randinit(&ctx, true);
 }
 
 [[noreturn]] void Mismatch(const char* what, int block, int word)
@@ -46,7 +46,7 @@ void CheckSameGenerator()
     static const bool checked = [] {
         const auto seed = BenchSeed();
         TIsaac ours(seed);
-        reference::RandCtx ref;
+        oracle::RandCtx ref;
         SeedReference(ref, seed);
         for (int block = 0; block < 8; ++block) {
             // The reference generates its next block on the first word it
@@ -54,7 +54,7 @@ void CheckSameGenerator()
             // before.
             std::uint32_t fromReference[256];
             for (auto& w : fromReference)
-                w = reference::rand(&ref);
+                w = oracle::rand(&ref);
             const auto contents = ours.Results;
             for (int i = 0; i < 256; ++i)
                 if (contents[i] != ref.randrsl[i])
@@ -87,12 +87,12 @@ BENCHMARK(IsaacNextOurs)->Name("isaac_next/ours");
 void IsaacNextReference(benchmark::State& state)
 {
     CheckSameGenerator();
-    reference::RandCtx ref;
+    oracle::RandCtx ref;
     SeedReference(ref, BenchSeed());
     std::uint32_t sink = 0;
     for (auto _ : state) {
         for (int i = 0; i < WordsPerIteration; ++i)
-            sink += reference::rand(&ref);
+            sink += oracle::rand(&ref);
         benchmark::DoNotOptimize(sink);
     }
     state.SetItemsProcessed(state.iterations() * WordsPerIteration);
@@ -115,10 +115,10 @@ BENCHMARK(IsaacBlockOurs)->Name("isaac_block/ours");
 void IsaacBlockReference(benchmark::State& state)
 {
     CheckSameGenerator();
-    reference::RandCtx ref;
+    oracle::RandCtx ref;
     SeedReference(ref, BenchSeed());
     for (auto _ : state) {
-        reference::isaac(&ref);
+        oracle::isaac(&ref);
         benchmark::DoNotOptimize(ref.randrsl);
         benchmark::ClobberMemory();
     }

@@ -1,5 +1,5 @@
 // The font that the window draws its Effect line with, measured in a real
-// window: what surge/effectfont.h must hold, and that header written out.
+// window: what core/check/effectfont.h must hold, and that header written out.
 #pragma once
 
 #include "Controls.h"
@@ -80,7 +80,7 @@ private:
     std::optional<TMain> Window;
 };
 
-// surge/effectfont.h as it should read for `font`.
+// core/check/effectfont.h as it should read for `font`.
 inline QByteArray EffectFontHeader(const TEffectFont& font)
 {
     QByteArray out = "// The widths of the font that the window draws its Effect line with, for the\n"

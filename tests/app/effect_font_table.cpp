@@ -1,6 +1,6 @@
-// Writes surge/effectfont.h, the widths of the Effect line's font, on
+// Writes core/check/effectfont.h, the widths of the Effect line's font, on
 // standard output:
-//   QT_QPA_PLATFORM=offscreen build/tests/app/effect_font_table > surge/effectfont.h
+//   QT_QPA_PLATFORM=offscreen build/tests/app/effect_font_table > core/check/effectfont.h
 #include "effect_font.h"
 
 #include <QApplication>

@@ -41,7 +41,7 @@ private slots:
                 differ << QStringLiteral("%1: %2, not %3").arg(Hex(b)).arg(font.Advance[b]).arg(effectfont::Advance[b]);
         if (!differ.isEmpty())
             QFAIL(qPrintable(QStringLiteral("the Effect line's font has other widths now (in 1/64 px), %1; write "
-                                            "surge/effectfont.h anew with effect_font_table")
+                                            "core/check/effectfont.h anew with effect_font_table")
                                  .arg(differ.mid(0, 8).join(QStringLiteral("; ")))));
     }
 

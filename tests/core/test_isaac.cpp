@@ -1,5 +1,5 @@
 #include "isaac.h"
-#include "isaac_reference.h"
+#include "isaac_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +103,15 @@ TEST_P(IsaacAgainstReference, GivesTheSameBlocks)
 {
     const std::vector<std::uint32_t> seed = Padded(GetParam().seed);
     TIsaac ours(seed);
-    reference::RandCtx ref{};
+    oracle::RandCtx ref{};
     std::copy(seed.begin(), seed.end(), ref.randrsl);
-    reference::randinit(&ref, true);
+    oracle::randinit(&ref, true);
     for (int block = 0; block < 8; ++block) {
         // The reference generates a block when its first word is asked for,
         // ours right after the last word of the block before.
         std::vector<std::uint32_t> fromReference(256);
         for (auto& word : fromReference)
-            word = reference::rand(&ref);
+            word = oracle::rand(&ref);
         ASSERT_EQ(std::vector<std::uint32_t>(ours.Results.begin(), ours.Results.end()),
                   std::vector<std::uint32_t>(std::begin(ref.randrsl), std::end(ref.randrsl)))
             << "block " << block;

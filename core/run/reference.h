@@ -13,7 +13,7 @@
 // and a chat message.
 #pragma once
 
-#include "xxh64.h"
+#include "fingerprint.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +25,6 @@ enum class TRunCommand : char { Surge = 's', Dweomer = 'd' };
 
 // The most commands one reference may hold, counted over all its runs.
 inline constexpr std::size_t MaxReferenceCommands = 1'000'000;
-
-// The fingerprint of an effect list, a hash of its file's bytes; a run with
-// no list at all has one of its own.
-using TFingerprint = std::uint32_t;
 
 struct TReference {
     std::uint32_t Seed = 0;
@@ -48,26 +44,3 @@ TReferenceParse ParseReference(std::string_view text);
 // The shortest form: lower case, neighbouring commands of one kind joined
 // into one run, a count only where it is more than one.
 std::string FormatReference(const TReference& reference);
-
-// XXH64 over the bytes of the list file that the loader reads (up to and
-// with the first Ctrl-Z, which ends the list), behind a mark that keeps
-// every list, the empty one too, apart from the run without a list; its
-// low 32 bits.  It runs at the speed of memory, so that taking it costs
-// loading a list next to nothing.
-class TListFingerprint {
-public:
-    TListFingerprint();
-    // Takes the next bytes of the file; bytes after a Ctrl-Z are left out.
-    void Add(std::string_view bytes);
-    TFingerprint Value() const;
-
-private:
-    TXxh64 Hash;
-    bool Ended = false; // a Ctrl-Z was taken
-};
-
-TFingerprint ListFingerprint(std::string_view fileBytes);
-TFingerprint NoListFingerprint();
-
-// Eight lower-case hex digits.
-std::string FormatFingerprint(TFingerprint fingerprint);

@@ -1,7 +1,7 @@
 // Reading the effect list: templates from the lines of "Surges.txt".
 #pragma once
 
-#include "reference.h"
+#include "fingerprint.h"
 #include "sheet.h"
 #include "textencoding.h"
 

@@ -1,6 +1,6 @@
-#include "isaac_reference.h"
+#include "isaac_oracle.h"
 
-namespace reference {
+namespace oracle {
 
 namespace {
 
@@ -99,4 +99,4 @@ void randinit(RandCtx* ctx, bool flag)
 #undef MIX
 // clang-format on
 
-} // namespace reference
+} // namespace oracle

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace reference {
+namespace oracle {
 
 constexpr int RandSizL = 8;
 constexpr int RandSiz = 1 << RandSizL;
@@ -38,4 +38,4 @@ inline std::uint32_t rand(RandCtx* r)
     return r->randrsl[r->randcnt];
 }
 
-} // namespace reference
+} // namespace oracle
