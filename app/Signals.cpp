@@ -6,7 +6,7 @@
 // the pipe: the handler then ends the process at once by the signal itself.
 #include "Signals.h"
 
-#include "sndplay.h"
+#include "SndPlaySound.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "Placement.h"
 #include "Platform.h"
 #include "Signals.h"
-#include "sndplay.h"
+#include "SndPlaySound.h"
 
 #include <QApplication>
 #include <QEvent>

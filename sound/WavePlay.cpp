@@ -1,6 +1,6 @@
 #include "WavePlay.h"
 
-#include "sndplay.h"
+#include "SndPlaySound.h"
 
 TWavePlayer::TWavePlayer(QObject* owner) : QObject(owner) {}
 

@@ -1,7 +1,7 @@
 // TWavePlayer: a non-visual component that plays one WAVE sound held in memory.
 //
 // The owning window loads the sound's bytes (LoadData), sets the flags and
-// calls Play().  All playing goes through the system sound call (sndplay.h),
+// calls Play().  All playing goes through the system sound call (SndPlaySound.h),
 // so one sound plays at a time across all players.  A player never raises,
 // prints or shows anything: when the system cannot play, Active stays false.
 #pragma once

@@ -3,8 +3,8 @@
 // them all.
 #pragma once
 
+#include "SndPlaySound.h"
 #include "WavePlay.h"
-#include "sndplay.h"
 
 #include <QByteArray>
 

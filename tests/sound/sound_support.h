@@ -7,8 +7,8 @@
 // or the executable runs them all.
 #pragma once
 
+#include "SndPlaySound.h"
 #include "no_audio.h"
-#include "sndplay.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -12,7 +12,7 @@
 //
 // SDL itself is opened by the first call that needs it (SdlLibrary.h), and
 // every SDL call goes through its table.
-#include "sndplay.h"
+#include "SndPlaySound.h"
 
 #include "SdlLibrary.h"
 
