@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,24 +92,13 @@ const std::string& Line(int which)
     }
 }
 
-// Dice as a run begins: the general generator at `seed` and no ISAAC
-// generator yet, so that the first roll makes it from 256 draws.
-void Reseed(std::uint32_t seed)
-{
-    TRollContext fresh;
-    fresh.PlatformSeed = seed;
-    fresh.PlayClick = std::move(Dice.PlayClick);
-    fresh.PlayRoar = std::move(Dice.PlayRoar);
-    Dice = std::move(fresh);
-}
-
 // A new run from where the dice stand, on the list in use.  The first run
 // takes the dice as they were seeded; a later one starts them afresh from
 // the general generator's state, so that its seed replays it.
 void BeginRun()
 {
     if (Run)
-        Reseed(Dice.PlatformSeed);
+        Reseed(Dice, Dice.PlatformSeed);
     Run.emplace(TRun{TSessionHistory(Dice.PlatformSeed, ListPrint), List, {}});
 }
 
@@ -197,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE int qv_open_reference()
             Output = *why;
             return -2;
         }
-        Reseed(parse.Reference->Seed);
+        Reseed(Dice, parse.Reference->Seed);
         Run.emplace(TRun{TSessionHistory(parse.Reference->Seed, ListPrint), List, parse.Reference->Commands});
         return 0;
     } catch (const std::exception&) {

@@ -1,19 +1,9 @@
 #include "session.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-// Seeds a context as the run began: the general generator from the seed,
-// and no ISAAC generator yet, so the first Roll makes it from 256 draws.
-void Reseed(TRollContext& dice, std::uint32_t seed)
-{
-    TRollContext fresh;
-    fresh.PlatformSeed = seed;
-    fresh.PlayClick = std::move(dice.PlayClick);
-    fresh.PlayRoar = std::move(dice.PlayRoar);
-    dice = std::move(fresh);
-}
 
 TRollContext Silent(const TRollContext& dice)
 {
@@ -24,6 +14,15 @@ TRollContext Silent(const TRollContext& dice)
 }
 
 } // namespace
+
+void Reseed(TRollContext& dice, std::uint32_t seed)
+{
+    TRollContext fresh;
+    fresh.PlatformSeed = seed;
+    fresh.PlayClick = std::move(dice.PlayClick);
+    fresh.PlayRoar = std::move(dice.PlayRoar);
+    dice = std::move(fresh);
+}
 
 const char* DescribeMaker(const TMaker& maker)
 {

@@ -10,6 +10,7 @@
 #include "surge.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct TMaker {
 
 // "Surge", "Dweomer: surge", "Dweomer: the spell works normally" ...
 const char* DescribeMaker(const TMaker& maker);
+
+// Seeds the context as a run begins: the general generator at `seed` and no
+// ISAAC generator yet, so that the first roll makes it from 256 draws.  The
+// cues stay as they were; whatever else the context held is dropped.
+void Reseed(TRollContext& dice, std::uint32_t seed);
 
 // Runs one command on the sheet: RollSurge, or the Dweomer check.
 TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);

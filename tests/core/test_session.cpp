@@ -167,6 +167,32 @@ INSTANTIATE_TEST_SUITE_P(Session, FailedCommands,
                              return std::string(info.param.Name);
                          });
 
+// Dice reseeded after a run roll as fresh dice of that seed do, the first
+// roll making the ISAAC generator anew, and keep the cues they had.
+TEST(Reseed, StartsTheDiceAsARunBeginsAndKeepsTheCues)
+{
+    TRollContext used;
+    used.PlatformSeed = 9;
+    SurgeSheet sheet;
+    RollSurge(used, sheet, Templates);
+    ASSERT_NE(used.SharedIsaac(), nullptr);
+    int clicks = 0;
+    used.PlayClick = [&] { ++clicks; };
+
+    Reseed(used, 77);
+    EXPECT_EQ(used.PlatformSeed, 77u);
+    EXPECT_EQ(used.SharedIsaac(), nullptr);
+    TRollContext fresh;
+    fresh.PlatformSeed = 77;
+    SurgeSheet again, expected;
+    for (const TRunCommand command : {TRunCommand::Surge, TRunCommand::Dweomer, TRunCommand::Surge}) {
+        EXPECT_EQ(RunCommand(command, used, again, Templates), RunCommand(command, fresh, expected, Templates));
+        EXPECT_EQ(again, expected);
+    }
+    EXPECT_EQ(used.PlatformSeed, fresh.PlatformSeed);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(Replay, ReseedsTheContextItIsGiven)
 {
     const TReference reference{123456, "sdds", std::nullopt};
