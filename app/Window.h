@@ -2,7 +2,7 @@
 // loop.
 #pragma once
 
-#include "Options.h"
+#include "Launch.h"
 
 // Opens the window with what the arguments asked for and runs it until it
 // ends; the exit status.  Qt sees `program` (the program's name as started)

@@ -2,7 +2,7 @@
 
 #include "ExitStatus.h"
 #include "Formats.h"
-#include "Options.h"
+#include "Help.h"
 #include "Text.h"
 
 std::span<const TCommand* const> Commands()
@@ -17,6 +17,32 @@ const TCommand* FindCommand(const QString& name)
         if (name == QLatin1String(command->Name()))
             return command;
     return nullptr;
+}
+
+QCommandLineOption SeedOption()
+{
+    return {QStringLiteral("seed"), QStringLiteral("Seed the dice with <N> (0 to 4294967295) instead of the clock."),
+            QStringLiteral("N")};
+}
+
+QCommandLineOption EffectsOption()
+{
+    return {QStringLiteral("effects"), QStringLiteral("Read the effect list from <FILE> instead of looking for one."),
+            QStringLiteral("FILE")};
+}
+
+std::optional<std::uint32_t> ParseSeed(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    if (!ok || value > 0xFFFFFFFFull || text.startsWith(u'+') || text.startsWith(u'-'))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+QString InvalidSeed(const QString& text)
+{
+    return QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(text);
 }
 
 TCommandParser::TCommandParser(const TCommandArgs& args, const QString& description) : Args(args)
@@ -66,7 +92,7 @@ std::variant<QStringList, QString> TCommandParser::LongOptionsSpelledOut() const
         const bool joined = word.contains(u'=');
         bool valueNext = false;
         if (twoDashes || isLong(name) || (arg.size() > 2 && !isLetter(arg[1]))) {
-            if (!Taken.contains(name) && IsWindowOption(name))
+            if (!Taken.contains(name) && FindQtOption(name))
                 return QStringLiteral("-%1 is an option of the window, not of '%2'")
                     .arg(name, Args.Name.section(u' ', 1));
             spelled << QStringLiteral("--") + word;

@@ -6,10 +6,12 @@
 #include "Output.h"
 #include "sheet.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <span>
@@ -24,6 +26,13 @@ struct TSharedOptions {
     bool Help = false;
     bool HelpAll = false;
 };
+
+// The options the window and the commands share.
+QCommandLineOption SeedOption();
+QCommandLineOption EffectsOption();
+// A seed as written, or none when it is no whole number from 0 to 2^32 - 1.
+std::optional<std::uint32_t> ParseSeed(const QString& text);
+QString InvalidSeed(const QString& text);
 
 // What a command is run with.
 struct TCommandArgs {

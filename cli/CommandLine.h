@@ -2,7 +2,7 @@
 // window: a command, the help or the version, or a usage error.
 #pragma once
 
-#include "Options.h"
+#include "Launch.h"
 #include "Output.h"
 
 class TCommandLine {

@@ -1,13 +1,10 @@
-#include "Options.h"
+#include "Launch.h"
 
 #include "Formats.h"
-#include "ListLookup.h"
+#include "Help.h"
 
 #include <QCommandLineParser>
 #include <QHash>
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -16,42 +13,13 @@ QString Summary()
     return QStringLiteral("Quillovar rolls wild surges for the game master of a tabletop role-playing game.");
 }
 
-// The options that QApplication takes out of the arguments before the window
-// opens.  Qt lists its own only for an application object that exists, and
-// that needs a display; these are the ones that serve this window.
-struct TQtOption {
-    const char* Name;
-    const char* Value; // nullptr: a switch
-    const char* Description;
-};
-
-constexpr TQtOption QtOptions[] = {
-    {"platform", "platformName[:options]",
-     "QPA plugin. See QGuiApplication documentation for available options for each plugin."},
-    {"platformpluginpath", "path", "Path to the platform plugins."},
-    {"platformtheme", "theme", "Platform theme."},
-    {"plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
-    {"display", "display", "X11: the display to open the window on, in place of $DISPLAY."},
-    {"qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
-    {"geometry", "geometry", "X11: the same as --qwindowgeometry."},
-    {"qwindowicon", "icon", "Default window icon."},
-    {"qwindowtitle", "title", "Title of the first window."},
-    {"reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
-    {"session", "session", "Restores the application from an earlier session."},
-    {"style", "style", "The widget style (Fusion, Windows ...)."},
-    {"stylesheet", "file", "Style sheet for the widgets."},
-};
-
-void AddQtOptions(QCommandLineParser& parser, bool shown)
+// The window's --replay REF.
+QCommandLineOption ReplayOption()
 {
-    for (const TQtOption& o : QtOptions) {
-        QCommandLineOption option(QString::fromLatin1(o.Name), QString::fromLatin1(o.Description));
-        if (o.Value)
-            option.setValueName(QString::fromLatin1(o.Value));
-        if (!shown)
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    return {QStringLiteral("replay"),
+            QStringLiteral("Open the window on the last sheet of the reference <REF>, with the sheets before it in "
+                           "its history."),
+            QStringLiteral("REF")};
 }
 
 // The options before the command, and the window's.
@@ -96,7 +64,7 @@ TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& posit
         return BadUsage(QStringLiteral("--replay before '%1' is an option of the window; '%2 roll --replay REF' prints "
                                        "a reference's sheets")
                             .arg(name, Program));
-    for (const TQtOption& o : QtOptions)
+    for (const TQtOption& o : QtOptions())
         if (parser.isSet(QString::fromLatin1(o.Name)))
             return BadUsage(
                 QStringLiteral("-%1 is an option of the window, not of '%2'").arg(QString::fromLatin1(o.Name), name));
@@ -120,9 +88,8 @@ std::vector<std::pair<QString, std::optional<QString>>> QtOptionsFound(const QCo
     std::vector<std::pair<QString, std::optional<QString>>> found;
     QHash<QString, qsizetype> taken;
     for (const QString& name : parser.optionNames()) {
-        const auto known = std::find_if(std::begin(QtOptions), std::end(QtOptions),
-                                        [&](const TQtOption& o) { return name == QLatin1String(o.Name); });
-        if (known == std::end(QtOptions))
+        const TQtOption* known = FindQtOption(name);
+        if (!known)
             continue;
         if (!known->Value) {
             found.emplace_back(name, std::nullopt);
@@ -209,73 +176,6 @@ TLaunch ParseLaunch(const std::vector<std::string>& argv)
         return BadUsage(parser.errorText());
     const QStringList positional = parser.positionalArguments();
     return positional.isEmpty() ? TopLaunch(parser) : CommandLaunch(parser, positional);
-}
-
-QCommandLineOption SeedOption()
-{
-    return {QStringLiteral("seed"), QStringLiteral("Seed the dice with <N> (0 to 4294967295) instead of the clock."),
-            QStringLiteral("N")};
-}
-
-QCommandLineOption EffectsOption()
-{
-    return {QStringLiteral("effects"), QStringLiteral("Read the effect list from <FILE> instead of looking for one."),
-            QStringLiteral("FILE")};
-}
-
-QCommandLineOption ReplayOption()
-{
-    return {QStringLiteral("replay"),
-            QStringLiteral("Open the window on the last sheet of the reference <REF>, with the sheets before it in "
-                           "its history."),
-            QStringLiteral("REF")};
-}
-
-std::optional<std::uint32_t> ParseSeed(const QString& text)
-{
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok, 10);
-    if (!ok || value > 0xFFFFFFFFull || text.startsWith(u'+') || text.startsWith(u'-'))
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
-
-QString InvalidSeed(const QString& text)
-{
-    return QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(text);
-}
-
-QString ListOrder(const char* given)
-{
-    return QString::fromStdString(ListOrderHelp(given));
-}
-
-QString HelpText(const QCommandLineParser& parser, const QString& name)
-{
-    const QString text = parser.helpText();
-    const qsizetype end = text.indexOf(u'\n');
-    const QString first = text.left(end);
-    const qsizetype options = first.indexOf(QStringLiteral(" [options]"));
-    return QStringLiteral("Usage: ") + name + (options >= 0 ? first.mid(options) : QString()) + text.mid(end);
-}
-
-bool IsWindowOption(const QString& name)
-{
-    for (const TQtOption& o : QtOptions)
-        if (name == QLatin1String(o.Name))
-            return true;
-    return false;
-}
-
-QString QtOptionsSection(const QString& command)
-{
-    QCommandLineParser parser;
-    AddQtOptions(parser, true);
-    const QString text = parser.helpText();
-    const QString heading = QStringLiteral("Options:\n");
-    return QStringLiteral("\nQt options, for the window only ('%1 [options]'; '%1 %2' takes none of them):\n")
-               .arg(Program, command) +
-           text.mid(text.indexOf(heading) + heading.size());
 }
 
 QString ProgramHelp(bool withQtOptions)

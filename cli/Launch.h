@@ -1,12 +1,12 @@
 // The program's arguments: the options of the window, and which command to
 // run with which arguments, found by one parse before any application object
-// exists.
+// exists; and the program's own --help, which lists those options and the
+// commands.
 #pragma once
 
 #include "Command.h"
 #include "reference.h"
 
-#include <QCommandLineOption>
 #include <QString>
 
 #include <cstdint>
@@ -51,25 +51,5 @@ struct TLaunch {
 // passed: a path reaches open() byte for byte in any locale.
 TLaunch ParseLaunch(const std::vector<std::string>& args);
 
-// The options the window and the commands share.
-QCommandLineOption SeedOption();
-QCommandLineOption EffectsOption();
-// The window's --replay REF.
-QCommandLineOption ReplayOption();
-// A seed as written, or none when it is no whole number from 0 to 2^32 - 1.
-std::optional<std::uint32_t> ParseSeed(const QString& text);
-QString InvalidSeed(const QString& text);
-
-// Where lists are looked for, for a command's --help; `given` names what
-// comes first ("--effects", "FILE").
-QString ListOrder(const char* given);
-
-// The help text of `parser`, with the usage line naming the program (and
-// command) as the user runs them: "quillovar roll".
-QString HelpText(const QCommandLineParser& parser, const QString& name);
-// Whether `name` is one of Qt's options of the window (platform, display ...).
-bool IsWindowOption(const QString& name);
-// Qt's options of the window, as a section of `command`'s --help-all.
-QString QtOptionsSection(const QString& command);
 // The program's own --help, and with `withQtOptions` its --help-all.
 QString ProgramHelp(bool withQtOptions);

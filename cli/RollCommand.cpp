@@ -4,7 +4,7 @@
 
 #include "ExitStatus.h"
 #include "Formats.h"
-#include "Options.h"
+#include "Help.h"
 #include "effectlist.h"
 #include "reference.h"
 #include "rollcontext.h"

@@ -1,7 +1,7 @@
 // How the window is launched, without a window: what Qt is given of the
 // arguments, where an asked-for geometry puts the window, and what is said
 // when its platform cannot start.
-#include "Options.h"
+#include "Launch.h"
 #include "Placement.h"
 #include "Platform.h"
 
