@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "Formats.h"
 #include "Help.h"
+#include "checkreport.h"
 #include "effectlist.h"
 #include "listcheck.h"
 #include "textencoding.h"
@@ -53,15 +54,6 @@ std::variant<TCheckOptions, int> Parse(const TCommandArgs& args, TOutput& out, T
     if (!files.isEmpty())
         options.File = Bytes(files.first());
     return options;
-}
-
-void WriteFinding(TOutput& out, const std::string& path, const TListFinding& finding)
-{
-    out << path << ":" << finding.Line;
-    if (finding.More > 0)
-        out << "-" << finding.LastLine << ": the same on " << finding.More << " more lines: " << finding.Text << "\n";
-    else
-        out << ": " << finding.Text << "\n";
 }
 
 // Standard input cannot be read twice: it is copied to a temporary file,
@@ -133,7 +125,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
     TListCheck check(
         [&](const TListFinding& finding) {
             found = pending = true;
-            WriteFinding(out, path, finding);
+            out << FindingLine(path, finding) << "\n";
         },
         sniffer.Encoding());
     // The loader stops at a Ctrl-Z; past it the check only looks for text,
@@ -154,8 +146,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         }
     }
     check.Finish();
-    out << check.Templates() << (check.Templates() == 1 ? " template, " : " templates, ") << check.SeeEffect()
-        << " of them set the Target line to \"See effect.\"; read as " << ListEncodingName(check.Encoding()) << "\n";
+    out << CheckSummaryLine(check.Templates(), check.SeeEffect(), check.Encoding()) << "\n";
     return found ? exitstatus::Findings : exitstatus::Done;
 }
 

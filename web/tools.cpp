@@ -3,6 +3,7 @@
 // the first visit carries only what rolling needs.  Texts go in and out as
 // raw bytes, as in api.cpp.
 #include "buffers.h"
+#include "checkreport.h"
 #include "effectlist.h"
 #include "listcheck.h"
 #include "tableimport.h"
@@ -14,25 +15,30 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using web::Input;
 using web::Output;
 
-TListReport Report; // of the last list checked
-// The check under way, and how far into the input it has read.
-std::optional<TListCheck> Checking;
-std::size_t CheckedBytes = 0;
-std::size_t FindingsSeen = 0;
 // The findings a report keeps; `quillovar check` lists every one.
 constexpr std::size_t ReportedFindings = 1000;
 
-// Finding i of the report, or an empty one past its end.
-const TListFinding& Finding(int i)
+// The last check's report: the lines of its first findings, each to follow
+// the list's name, and the lines that end it.  While the check is under
+// way, how far into the input it has read.
+std::vector<std::string> FindingLines;
+std::string ReportEnd;
+std::optional<TListCheck> Checking;
+std::size_t CheckedBytes = 0;
+std::size_t FindingsSeen = 0;
+
+void DropReport()
 {
-    static const TListFinding None{0, {}};
-    return i >= 0 && static_cast<std::size_t>(i) < Report.Findings.size() ? Report.Findings[i] : None;
+    Checking.reset();
+    FindingLines.clear();
+    ReportEnd.clear();
 }
 
 } // namespace
@@ -46,21 +52,20 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int qv_check_begin()
 {
     try {
-        Report = {};
+        DropReport();
         FindingsSeen = 0;
         CheckedBytes = 0;
         // The loader decides how the list is read from the whole input.
-        Report.Encoding = ListEncodingOf(Input);
         Checking.emplace(
             [](const TListFinding& finding) {
                 ++FindingsSeen;
-                if (Report.Findings.size() < ReportedFindings)
-                    Report.Findings.push_back(finding);
+                if (FindingLines.size() < ReportedFindings)
+                    FindingLines.push_back(FindingLine("", finding));
             },
-            Report.Encoding);
+            ListEncodingOf(Input));
         return 0;
     } catch (const std::exception&) {
-        Checking.reset();
+        DropReport();
         return -1;
     }
 }
@@ -78,61 +83,43 @@ EMSCRIPTEN_KEEPALIVE int qv_check_step(std::size_t length)
         if (more && CheckedBytes < Input.size())
             return 1;
         Checking->Finish();
-        Report.Templates = Checking->Templates();
-        Report.SeeEffect = Checking->SeeEffect();
+        if (FindingsSeen > FindingLines.size())
+            ReportEnd = UnlistedFindingsLine(FindingsSeen - FindingLines.size()) + "\n";
+        ReportEnd += CheckSummaryLine(Checking->Templates(), Checking->SeeEffect(), Checking->Encoding()) + "\n";
         Checking.reset();
         return 0;
     } catch (const std::exception&) {
-        Checking.reset();
-        Report = {};
+        DropReport();
         return -1;
     }
 }
 
-// The findings kept in the report, and all of them, kept or not.
+// The lines of the findings kept in the report.  Line i, as `quillovar
+// check` prints it after the list's name, without its line end; empty past
+// the last.
 EMSCRIPTEN_KEEPALIVE int qv_report_findings()
 {
-    return static_cast<int>(Report.Findings.size());
-}
-EMSCRIPTEN_KEEPALIVE double qv_report_findings_seen()
-{
-    return static_cast<double>(FindingsSeen);
-}
-
-EMSCRIPTEN_KEEPALIVE int qv_report_templates()
-{
-    return static_cast<int>(Report.Templates);
-}
-EMSCRIPTEN_KEEPALIVE int qv_report_see_effect()
-{
-    return static_cast<int>(Report.SeeEffect);
-}
-// How the list was read: 1 as UTF-8, 0 as Windows-1252.
-EMSCRIPTEN_KEEPALIVE int qv_report_utf8()
-{
-    return Report.Encoding == TListEncoding::Utf8 ? 1 : 0;
-}
-EMSCRIPTEN_KEEPALIVE int qv_finding_line(int i)
-{
-    return static_cast<int>(Finding(i).Line);
-}
-// A folded finding: how many more lines hold it, up to which line; 0 for a
-// finding of one line.
-EMSCRIPTEN_KEEPALIVE double qv_finding_more(int i)
-{
-    return static_cast<double>(Finding(i).More);
-}
-EMSCRIPTEN_KEEPALIVE double qv_finding_last_line(int i)
-{
-    return static_cast<double>(Finding(i).LastLine);
+    return static_cast<int>(FindingLines.size());
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_finding_text(int i)
 {
-    return Finding(i).Text.data();
+    return i >= 0 && static_cast<std::size_t>(i) < FindingLines.size() ? FindingLines[i].data() : "";
 }
 EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i)
 {
-    return Finding(i).Text.size();
+    return i >= 0 && static_cast<std::size_t>(i) < FindingLines.size() ? FindingLines[i].size() : 0;
+}
+
+// The lines that end the report, each ended by a line end: the count of the
+// findings not kept, if any, then the count of the templates and how the
+// list is read.
+EMSCRIPTEN_KEEPALIVE const char* qv_report_end()
+{
+    return ReportEnd.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t qv_report_end_length()
+{
+    return ReportEnd.size();
 }
 
 // ---- Published tables --------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "checkreport.h"
 #include "listcheck.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,30 @@ TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
     EXPECT_EQ(folded.More, 51 - TListCheck::ShownAlike);
     EXPECT_EQ(folded.LastLine, 52u);
     EXPECT_EQ(report.Templates, 52u);
+}
+
+// The report's sentences, the same for `quillovar check` and the page: the
+// numbers in their places, one or many in their forms.
+TEST(CheckReport, WordsEachLine)
+{
+    const struct {
+        std::string got, want;
+    } cases[] = {
+        {FindingLine("own.txt", {7, "%a% is no placeholder and stays as written"}),
+         "own.txt:7: %a% is no placeholder and stays as written"},
+        {FindingLine("", {11, "the text", 40, 52}), ":11-52: the same on 40 more lines: the text"},
+        {FindingLine("l", {3, "x", 1, 9}), "l:3-9: the same on 1 more lines: x"},
+        {UnlistedFindingsLine(1), "1 more finding is not shown here: `quillovar check` lists every one."},
+        {UnlistedFindingsLine(2500), "2500 more findings are not shown here: `quillovar check` lists every one."},
+        {CheckSummaryLine(1, 0, TListEncoding::Windows1252),
+         "1 template, 0 of them set the Target line to \"See effect.\"; read as Windows-1252"},
+        {CheckSummaryLine(0, 0, TListEncoding::Utf8),
+         "0 templates, 0 of them set the Target line to \"See effect.\"; read as UTF-8"},
+        {CheckSummaryLine(52, 3, TListEncoding::Utf8),
+         "52 templates, 3 of them set the Target line to \"See effect.\"; read as UTF-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
 } // namespace

@@ -105,8 +105,9 @@
   }
 
   // What `quillovar check NAME` prints for the input bytes, folds included;
-  // past the first thousand findings, their count.  The check reads a piece
-  // at a time and lets the page draw in between, so a long list never
+  // past the first thousand findings, their count.  The core writes every
+  // line; the page puts the name before the findings'.  The check reads a
+  // piece at a time and lets the page draw in between, so a long list never
   // freezes it.
   const CHECK_PIECE = 1 << 20;
   async function checkReport(name, tools) {
@@ -117,24 +118,11 @@
       await new Promise(resolve => setTimeout(resolve, 0));
     if (step < 0)
       return null;
-    const lines = [];
+    let report = '';
     const kept = tools._qv_report_findings();
-    for (let i = 0; i < kept; ++i) {
-      const finding = text(tools._qv_finding_text(i), tools._qv_finding_length(i), tools);
-      const more = tools._qv_finding_more(i);
-      lines.push(more > 0
-        ? `${name}:${tools._qv_finding_line(i)}-${tools._qv_finding_last_line(i)}: the same on ${more} more lines: ${finding}`
-        : `${name}:${tools._qv_finding_line(i)}: ${finding}`);
-    }
-    const untold = tools._qv_report_findings_seen() - kept;
-    if (untold > 0)
-      lines.push(`${untold} more ${untold === 1 ? 'finding is' : 'findings are'} not shown here: ` +
-                 '`quillovar check` lists every one.');
-    const templates = tools._qv_report_templates();
-    lines.push(`${templates} ${templates === 1 ? 'template' : 'templates'}, ${tools._qv_report_see_effect()}` +
-               ' of them set the Target line to "See effect."; read as ' +
-               (tools._qv_report_utf8() ? 'UTF-8' : 'Windows-1252'));
-    return lines.join('\n') + '\n';
+    for (let i = 0; i < kept; ++i)
+      report += name + text(tools._qv_finding_text(i), tools._qv_finding_length(i), tools) + '\n';
+    return report + text(tools._qv_report_end(), tools._qv_report_end_length(), tools);
   }
 
   // ---- Sounds -----------------------------------------------------------------
