@@ -31,6 +31,15 @@ bool TEffectListReader::Feed(std::string_view bytes)
     while (i < n) {
         if (Ended)
             return false;
+        // The byte after a CR, with no one to tell how the line ended: an LF
+        // goes with the CR, anything else begins the next line.
+        if (AfterCR && !Observer && (!utf8 || Decoder.Idle())) {
+            AfterCR = false;
+            if (bytes[i] == LF) {
+                ++i;
+                continue;
+            }
+        }
         // Empty lines, as many as follow each other, taken at once: a list
         // of nothing else is the most templates a file can hold.  Each line
         // end is told one by one when someone listens.
@@ -43,11 +52,22 @@ bool TEffectListReader::Feed(std::string_view bytes)
                     ++j;
                 List.push_back_empty(j - i);
             } else if (bytes[i] == CR) {
-                while (j + 8 <= n && std::memcmp(bytes.data() + j, "\r\n\r\n\r\n\r\n", 8) == 0)
-                    j += 8;
-                while (j + 1 < n && bytes[j] == CR && bytes[j + 1] == LF)
-                    j += 2;
-                List.push_back_empty((j - i) / 2);
+                // A CR ends its line once the byte after it is known: CR LF,
+                // or a lone CR that another CR follows.  The last CR of the
+                // run is left to the byte by byte reading.
+                std::size_t lines = 0;
+                for (;;) {
+                    if (j + 8 <= n && std::memcmp(bytes.data() + j, "\r\n\r\n\r\n\r\n", 8) == 0) {
+                        j += 8, lines += 4;
+                    } else if (j + 9 <= n && std::memcmp(bytes.data() + j, "\r\r\r\r\r\r\r\r\r", 9) == 0) {
+                        j += 8, lines += 8;
+                    } else if (j + 1 < n && bytes[j] == CR && (bytes[j + 1] == LF || bytes[j + 1] == CR)) {
+                        j += bytes[j + 1] == LF ? 2 : 1, ++lines;
+                    } else {
+                        break;
+                    }
+                }
+                List.push_back_empty(lines);
             }
             if (j > i) {
                 AtStart = false;

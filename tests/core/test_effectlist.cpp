@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"runs_of_empty_lines_with_every_line_end",
                  "\n\n\r\n\r\n\r\r\n\n0008 Eight.\n\n",
                  {"", "", "", "", "", "", "", "Eight.", ""}},
+        LoadCase{"runs_of_lone_crs_and_crlfs",
+                 "\r\r\r0004 Four.\r\r\r\n\r\r\r\r\r\r\r\r\r\r\r\n\r\n\r\r\r",
+                 {"", "", "", "Four.", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
         LoadCase{"empty_lines_after_a_byte_order_mark", "\xEF\xBB\xBF\n\n0003 caf\xC3\xA9\n", {"", "", "caf\xE9"}},
         LoadCase{"empty_lines_end_at_a_ctrl_z", "\r\n\r\n\x1a\r\n\n", {"", ""}},
         LoadCase{"five_characters_or_fewer", "12345\r\n1234\r\n\r\n123456", {"", "", "", "6"}},
@@ -263,6 +266,20 @@ TEST_F(LoadFromDisk, ReadsUtf8AndWindows1252AsTheWholeFileSays)
         LoadSurgeList(list, Write("Surges.txt", bytes), print);
         EXPECT_EQ(list, ParseEffectList(bytes)) << bytes.substr(0, 20);
         EXPECT_EQ(print, ListFingerprint(bytes));
+    }
+}
+
+// The loader reads a file in chunks: a line end cut at a chunk's edge, and
+// runs of empty lines across it, read as the whole file read at once.
+TEST_F(LoadFromDisk, ReadsLineEndsAcrossItsChunksAsTheWholeFile)
+{
+    for (const std::string line : {"\r", "\n", "\r\n", "\r\r\n", "\n\r", "0001 a\r", "0001 caf\xC3\xA9\r"}) {
+        std::string bytes;
+        while (bytes.size() < 300'000)
+            bytes += line;
+        TEffectList list;
+        LoadSurgeList(list, Write("Surges.txt", bytes));
+        EXPECT_EQ(list, ParseEffectList(bytes)) << testing::PrintToString(line);
     }
 }
 
