@@ -276,11 +276,22 @@ namespace {
 
 // Reads the open file from where it stands, chunk by chunk, until it ends or
 // `take` says it has seen enough.  Throws EInOutError, worded for the user.
+// A file larger than the limit is refused wherever a Ctrl-Z ends its list:
+// a file by its size, before anything is read; a pipe or a device by what
+// it holds, so it is read on to its end (or the limit) without being taken.
 template <class Take>
 void ReadOn(int fd, Take take)
 {
+    struct stat info;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (info.st_size - std::max<off_t>(at, 0) > static_cast<off_t>(MaxEffectListBytes))
+            Fail(EFBIG);
+    }
     char buffer[65536];
     std::size_t total = 0;
+    bool taking = true;
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
@@ -293,8 +304,11 @@ void ReadOn(int fd, Take take)
         total += static_cast<std::size_t>(got);
         if (total > MaxEffectListBytes)
             Fail(EFBIG);
-        if (!take(std::string_view(buffer, static_cast<std::size_t>(got))))
-            return;
+        if (taking && !take(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            if (regular)
+                return;
+            taking = false;
+        }
     }
 }
 

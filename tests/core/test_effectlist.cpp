@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -409,6 +410,39 @@ TEST_F(LoadFromDisk, PipeWithoutWriterDoesNotHang)
     TEffectList list{"old"};
     EXPECT_EQ(ErrorOf(path, list), "");
     EXPECT_TRUE(list.empty());
+}
+
+// A list that a Ctrl-Z ends early is still refused for the size of its
+// file, as a file, through a pipe, or as the page sees it; at the limit
+// it is read.
+TEST_F(LoadFromDisk, FileOverTheLimitIsRefusedWhereverItsCtrlZStands)
+{
+    const std::string head = "0001 One.\r\n\x1A";
+    for (const std::size_t size : {MaxEffectListBytes, MaxEffectListBytes + 1}) {
+        const std::string want = size > MaxEffectListBytes ? "I/O error " + std::to_string(EFBIG) : "";
+        const std::string path = Write("big.txt", head);
+        std::filesystem::resize_file(path, size);
+        TEffectList list;
+        EXPECT_EQ(ErrorOf(path, list), want) << size << " bytes, a file";
+#ifndef __EMSCRIPTEN__
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            std::string bytes = head;
+            bytes.resize(size, 'x');
+            for (std::string_view rest = bytes; !rest.empty();) {
+                const ssize_t put = ::write(ends[1], rest.data(), rest.size());
+                if (put <= 0)
+                    break;
+                rest.remove_prefix(static_cast<std::size_t>(put));
+            }
+            ::close(ends[1]);
+        });
+        EXPECT_EQ(ErrorOf("/proc/self/fd/" + std::to_string(ends[0]), list), want) << size << " bytes, a pipe";
+        ::close(ends[0]);
+        writer.join();
+#endif
+    }
 }
 
 TEST_F(LoadFromDisk, EndlessDeviceIsRefusedNotReadForever)
