@@ -1,11 +1,20 @@
 #!/bin/bash
 # The command line against the built program, with no display at all.
-# QUILLOVAR_SANITIZE=1 (a sanitizer build) skips the memory limits.
+# cli_binary.sh PROGRAM FIXTURES SECTION runs one section, named as in the
+# case at the end, in a scratch folder of its own: the sections run side by
+# side, each its own CTest entry.
+# QUILLOVAR_SANITIZE=1 (a sanitizer build) skips the memory limits: the
+# memory section ends with status 77, skipped.
 set -u
+if [[ $# -ne 3 ]]; then
+    echo "usage: $0 PROGRAM FIXTURES SECTION" >&2
+    exit 2
+fi
 program=$1
 fixtures=$2
+section=$3
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 # No effect list anywhere but where a case puts one.
@@ -40,54 +49,66 @@ expect_out() {
     fi
 }
 
-# ---- Usage and the basic commands ----------------------------------------
-expect 2 "Unknown option 'nope'" --nope
-expect 2 "unknown command 'dance'" dance
-expect 2 "invalid seed" --seed 99999999999
-expect 2 "invalid count" roll --count x
-expect 2 "File not found" roll --effects "$work/none.txt"
-expect 2 "File not found" check
-expect 0 "" --help
-expect 0 "" --version
-expect 0 "" roll --help
-expect 1 "" check "$fixtures/findings.txt"
-expect 0 "Surges.txt: File not found." roll --seed 3
-expect 0 "looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt, .*$work/no-lists/quillovar/Surges.txt; rolling the built-in effects only$" roll --seed 3
-expect 2 "no effect list found; looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt" check
+# still_running PID: true while a background job of this shell with that id
+# runs (the id of a job that ended and was reaped may be reused).
+still_running() {
+    [[ " $(jobs -pr | tr '\n' ' ') " == *" $1 "* ]]
+}
 
-# A seeded roll prints the same surges every time, and the list is used.
-cp "$fixtures/Surges.txt" .
-first=$("$program" roll --seed 77 --count 30)
-second=$("$program" roll --seed 77 --count 30)
-if [[ "$first" != "$second" ]] || ! grep -q "The sky turns plaid.\|hiccups\|trade places" <<<"$first"; then
-    fail "seeded rolls differ or ignore Surges.txt"
-fi
-if [[ "$("$program" --version)" != "quillovar ${QUILLOVAR_VERSION:?the version comes from CTest}" ]]; then
-    fail "--version"
-fi
-lines=$("$program" roll --seed 1 --count 1000 --json | wc -l)
-if [[ $lines -ne 1000 ]]; then
-    fail "--count 1000 --json printed $lines lines"
-fi
+# ---- Usage and the basic commands ----------------------------------------
+section_usage() {
+    expect 2 "Unknown option 'nope'" --nope
+    expect 2 "unknown command 'dance'" dance
+    expect 2 "invalid seed" --seed 99999999999
+    expect 2 "invalid count" roll --count x
+    expect 2 "File not found" roll --effects "$work/none.txt"
+    expect 2 "File not found" check
+    expect 0 "" --help
+    expect 0 "" --version
+    expect 0 "" roll --help
+    expect 1 "" check "$fixtures/findings.txt"
+    expect 0 "Surges.txt: File not found." roll --seed 3
+    expect 0 "looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt, .*$work/no-lists/quillovar/Surges.txt; rolling the built-in effects only$" roll --seed 3
+    expect 2 "no effect list found; looked for Surges.txt, $HOME/.local/share/quillovar/Surges.txt" check
+
+    # A seeded roll prints the same surges every time, and the list is used.
+    cp "$fixtures/Surges.txt" .
+    local first second lines
+    first=$("$program" roll --seed 77 --count 30)
+    second=$("$program" roll --seed 77 --count 30)
+    if [[ "$first" != "$second" ]] || ! grep -q "The sky turns plaid.\|hiccups\|trade places" <<<"$first"; then
+        fail "seeded rolls differ or ignore Surges.txt"
+    fi
+    if [[ "$("$program" --version)" != "quillovar ${QUILLOVAR_VERSION:?the version comes from CTest}" ]]; then
+        fail "--version"
+    fi
+    lines=$("$program" roll --seed 1 --count 1000 --json | wc -l)
+    if [[ $lines -ne 1000 ]]; then
+        fail "--count 1000 --json printed $lines lines"
+    fi
+}
 
 # ---- Output that cannot be written ---------------------------------------
-# Every command, into a full device and into a closed stdout: status 2,
-# which is never one of a command's own outcomes (check's findings, edit's
-# editor that could not be opened).
-mkdir -p "$HOME/.local/share/quillovar"
-cp "$fixtures/Surges.txt" "$HOME/.local/share/quillovar/Surges.txt"
-while read -r -a args; do
-    "$program" "${args[@]}" >/dev/full 2>"$work/err"
-    status=$?
-    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
-        fail "quillovar ${args[*]} >/dev/full -> status $status:"; cat "$work/err"
-    fi
-    "$program" "${args[@]}" >&- 2>"$work/err"
-    status=$?
-    if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
-        fail "quillovar ${args[*]} >&- -> status $status:"; cat "$work/err"
-    fi
-done <<EOF
+section_unwritable_output() {
+    cp "$fixtures/Surges.txt" .
+    # Every command, into a full device and into a closed stdout: status 2,
+    # which is never one of a command's own outcomes (check's findings,
+    # edit's editor that could not be opened).
+    mkdir -p "$HOME/.local/share/quillovar"
+    cp "$fixtures/Surges.txt" "$HOME/.local/share/quillovar/Surges.txt"
+    local args status
+    while read -r -a args; do
+        "$program" "${args[@]}" >/dev/full 2>"$work/err"
+        status=$?
+        if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: No space left on device" "$work/err"; then
+            fail "quillovar ${args[*]} >/dev/full -> status $status:"; cat "$work/err"
+        fi
+        "$program" "${args[@]}" >&- 2>"$work/err"
+        status=$?
+        if [[ $status -ne 2 ]] || ! grep -qx "quillovar: write error: Bad file descriptor" "$work/err"; then
+            fail "quillovar ${args[*]} >&- -> status $status:"; cat "$work/err"
+        fi
+    done <<EOF
 roll --count 5
 roll --count 5 --json
 check Surges.txt
@@ -99,152 +120,203 @@ edit
 roll --help
 check --help-all
 EOF
-# Messages that cannot be written: bad usage stays status 2.
-for args in "--bogus" "roll --count x" "check a b"; do
-    # shellcheck disable=SC2086
-    "$program" $args >"$work/out" 2>/dev/full
-    status=$?
-    [[ $status -eq 2 ]] || fail "quillovar $args 2>/dev/full -> status $status"
-done
-rm -r "$HOME/.local/share/quillovar"
+    # Messages that cannot be written: bad usage stays status 2.
+    for args in "--bogus" "roll --count x" "check a b"; do
+        # shellcheck disable=SC2086
+        "$program" $args >"$work/out" 2>/dev/full
+        status=$?
+        [[ $status -eq 2 ]] || fail "quillovar $args 2>/dev/full -> status $status"
+    done
+    rm -r "$HOME/.local/share/quillovar"
 
-# A pipe closed early ends the run at once, with SIGPIPE ignored (as some
-# shells and services leave it) or not.  A run that went on would take
-# minutes: the timeout only keeps a fault from hanging the suite.
-(
-    trap '' PIPE
-    timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >"$work/out"
-    echo "${PIPESTATUS[0]}" >"$work/status"
-)
-if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
-    ! grep -q "^Target: " "$work/out"; then
-    fail "roll into a closed pipe, SIGPIPE ignored -> status $(cat "$work/status"):"; cat "$work/err"
-fi
-timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >/dev/null
-status=${PIPESTATUS[0]}
-if [[ $status -ne 141 ]]; then # killed by SIGPIPE, as a filter is
-    fail "roll into a closed pipe -> status $status"; cat "$work/err"
-fi
+    # A pipe closed early ends the run at once, with SIGPIPE ignored (as some
+    # shells and services leave it) or not.  A run that went on would take
+    # minutes: the timeout only keeps a fault from hanging the suite.
+    (
+        trap '' PIPE
+        timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >"$work/out"
+        echo "${PIPESTATUS[0]}" >"$work/status"
+    )
+    if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: write error: Broken pipe" "$work/err" ||
+        ! grep -q "^Target: " "$work/out"; then
+        fail "roll into a closed pipe, SIGPIPE ignored -> status $(cat "$work/status"):"; cat "$work/err"
+    fi
+    timeout 60 "$program" roll --count 100000000 2>"$work/err" | head -1 >/dev/null
+    status=${PIPESTATUS[0]}
+    if [[ $status -ne 141 ]]; then # killed by SIGPIPE, as a filter is
+        fail "roll into a closed pipe -> status $status"; cat "$work/err"
+    fi
+}
 
 # ---- check - reads standard input ------------------------------------------
-# Each case: the list's bytes (printf format), the exit status, and the last
-# line that check prints.
-while IFS='|' read -r bytes want last; do
-    printf "$bytes" | "$program" check - >"$work/out" 2>"$work/err"
-    status=$?
-    if [[ $status -ne $want ]] || [[ "$(tail -n 1 "$work/out")" != "$last" ]]; then
-        fail "printf '$bytes' | check - -> status $status (want $want):"; cat "$work/out" "$work/err"
-    fi
-done <<'CASES'
+section_check_stdin() {
+    # Each case: the list's bytes (printf format), the exit status, and the
+    # last line that check prints.
+    local bytes want last status
+    while IFS='|' read -r bytes want last; do
+        # shellcheck disable=SC2059
+        printf "$bytes" | "$program" check - >"$work/out" 2>"$work/err"
+        status=$?
+        if [[ $status -ne $want ]] || [[ "$(tail -n 1 "$work/out")" != "$last" ]]; then
+            fail "printf '$bytes' | check - -> status $status (want $want):"; cat "$work/out" "$work/err"
+        fi
+    done <<'CASES'
 0001 caf\xc3\xa9 %%caster%%\r\n|0|1 template, 0 of them set the Target line to "See effect."; read as UTF-8
 0001 caf\xe9\r\n|0|1 template, 1 of them set the Target line to "See effect."; read as Windows-1252
 \xef\xbb\xbf0001 A\r\n0002 B\r\n|0|2 templates, 2 of them set the Target line to "See effect."; read as UTF-8
 |1|0 templates, 0 of them set the Target line to "See effect."; read as Windows-1252
 CASES
-printf '0001 A\r\n' | "$program" check - >"$work/out" 2>&1
-grep -q "^(standard input)" "$work/out" && fail "check - names a clean list: $(cat "$work/out")"
-printf 'Rain\r\n' | "$program" check - >"$work/out" 2>&1
-grep -q "^(standard input):1: text in characters 1 to 5" "$work/out" || fail "check - names no line: $(cat "$work/out")"
+    printf '0001 A\r\n' | "$program" check - >"$work/out" 2>&1
+    grep -q "^(standard input)" "$work/out" && fail "check - names a clean list: $(cat "$work/out")"
+    printf 'Rain\r\n' | "$program" check - >"$work/out" 2>&1
+    grep -q "^(standard input):1: text in characters 1 to 5" "$work/out" || fail "check - names no line: $(cat "$work/out")"
+}
 
 # ---- File names are bytes ------------------------------------------------
-name=$'caf\xe9.txt'
-cp "$fixtures/findings.txt" "$name"
-for locale in C.UTF-8 C; do
-    LC_ALL=$locale "$program" check "$name" >"$work/out" 2>"$work/err"
-    status=$?
-    if [[ $status -ne 1 ]] || ! head -n 1 "$work/out" | LC_ALL=C grep -q "^$name:2: %Target%"; then
-        fail "LC_ALL=$locale check \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
-    fi
-    LC_ALL=$locale "$program" roll --seed 5 --effects "$name" >"$work/out" 2>"$work/err"
-    status=$?
-    if [[ $status -ne 0 ]] || [[ -s "$work/err" ]]; then
-        fail "LC_ALL=$locale roll --effects \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
-    fi
-done
+section_file_names() {
+    local name=$'caf\xe9.txt' locale status
+    cp "$fixtures/findings.txt" "$name"
+    for locale in C.UTF-8 C; do
+        LC_ALL=$locale "$program" check "$name" >"$work/out" 2>"$work/err"
+        status=$?
+        if [[ $status -ne 1 ]] || ! head -n 1 "$work/out" | LC_ALL=C grep -q "^$name:2: %Target%"; then
+            fail "LC_ALL=$locale check \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
+        fi
+        LC_ALL=$locale "$program" roll --seed 5 --effects "$name" >"$work/out" 2>"$work/err"
+        status=$?
+        if [[ $status -ne 0 ]] || [[ -s "$work/err" ]]; then
+            fail "LC_ALL=$locale roll --effects \$'caf\\xe9.txt' -> status $status:"; cat "$work/err"
+        fi
+    done
+}
 
 # ---- Options before the command ------------------------------------------
-if [[ "$("$program" --seed 42 roll --count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
-    [[ "$("$program" --seed 42 roll)" == "$("$program" --seed 43 roll)" ]]; then
-    fail "--seed 42 roll is not roll --seed 42"
-fi
-# A long option takes one dash or two on either side of the command.
-if [[ "$("$program" roll -seed 42 -count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
-    [[ "$("$program" roll -seed 42 -n3 -json)" != "$("$program" -seed 42 roll --count 3 --json)" ]]; then
-    fail "roll -seed 42 -count 3 is not roll --seed 42 --count 3"
-fi
-expect 2 "-platform is an option of the window, not of 'roll'" roll -platform offscreen
-expect 2 "Unknown option 'nope'" check -nope
-expect 2 "invalid seed 'abc'" --seed abc roll
-expect 2 "version takes no command" -v roll
-expect 2 "-platform is an option of the window" -platform offscreen roll
-expect 2 "Unknown option 'seed'" --seed 1 check
-expect_out "Usage: quillovar roll \[options\]" --help roll
-expect_out "Usage: quillovar check \[options\] \[FILE\]" -h check
+section_options_first() {
+    cp "$fixtures/Surges.txt" .
+    if [[ "$("$program" --seed 42 roll --count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
+        [[ "$("$program" --seed 42 roll)" == "$("$program" --seed 43 roll)" ]]; then
+        fail "--seed 42 roll is not roll --seed 42"
+    fi
+    # A long option takes one dash or two on either side of the command.
+    if [[ "$("$program" roll -seed 42 -count 3)" != "$("$program" roll --seed 42 --count 3)" ]] ||
+        [[ "$("$program" roll -seed 42 -n3 -json)" != "$("$program" -seed 42 roll --count 3 --json)" ]]; then
+        fail "roll -seed 42 -count 3 is not roll --seed 42 --count 3"
+    fi
+    expect 2 "-platform is an option of the window, not of 'roll'" roll -platform offscreen
+    expect 2 "Unknown option 'nope'" check -nope
+    expect 2 "invalid seed 'abc'" --seed abc roll
+    expect 2 "version takes no command" -v roll
+    expect 2 "-platform is an option of the window" -platform offscreen roll
+    expect 2 "Unknown option 'seed'" --seed 1 check
+    expect_out "Usage: quillovar roll \[options\]" --help roll
+    expect_out "Usage: quillovar check \[options\] \[FILE\]" -h check
+}
 
 # ---- --help-all, at every level ------------------------------------------
-expect_out "--platform <platformName\[:options\]>" --help-all
-expect_out "--platform <platformName\[:options\]>" roll --help-all
-expect_out "--platform <platformName\[:options\]>" check --help-all
-expect_out "Usage: quillovar roll \[options\]" roll --help-all
-expect_out "Copy ends each line with CR LF and roll with LF" roll --help
+section_help_all() {
+    cp "$fixtures/Surges.txt" .
+    expect_out "--platform <platformName\[:options\]>" --help-all
+    expect_out "--platform <platformName\[:options\]>" roll --help-all
+    expect_out "--platform <platformName\[:options\]>" check --help-all
+    expect_out "Usage: quillovar roll \[options\]" roll --help-all
+    expect_out "Copy ends each line with CR LF and roll with LF" roll --help
 
-# Qt's options of the window are taken: the window opens (and is ended by
-# the timeout) rather than the run stopping at "Unknown options".
-for options in "-platform offscreen" \
-    "--platform offscreen -display :5 -reverse -qwindowtitle Surges --seed 4 -style Fusion"; do
-    # shellcheck disable=SC2086
-    SDL_AUDIODRIVER=none timeout 4 "$program" $options >"$work/out" 2>"$work/err"
-    status=$?
-    if [[ $status -ne 124 ]] || grep -q "Unknown option" "$work/err"; then
-        fail "quillovar $options -> status $status (want the window, ended by the timeout):"; cat "$work/err"
-    fi
-done
+    # Qt's options of the window are taken: the window opens and its event
+    # loop waits for events, until SIGTERM ends it, rather than the run
+    # stopping at "Unknown options".  The waits are bounded, so that a window
+    # that never comes up or never ends fails the case instead of hanging it.
+    local options pid up status
+    for options in "-platform offscreen" \
+        "--platform offscreen -display :5 -reverse -qwindowtitle Surges --seed 4 -style Fusion"; do
+        # SIGTERM at its default action, whatever this shell was given.
+        # shellcheck disable=SC2086
+        SDL_AUDIODRIVER=none env --default-signal=TERM "$program" $options >"$work/out" 2>"$work/err" &
+        pid=$!
+        # The main thread asleep in poll(): the event loop waits.
+        up=0
+        for _ in $(seq 1 600); do
+            still_running "$pid" || break
+            if [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == *poll* ]]; then
+                up=1
+                break
+            fi
+            sleep 0.05
+        done
+        # A run that ended by itself is told by its status below.
+        if [[ $up -ne 1 ]] && still_running "$pid"; then
+            fail "quillovar $options: no event loop waits after 30 s (the program is in '$(cat "/proc/$pid/wchan")')"
+        fi
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 1 200); do
+            still_running "$pid" || break
+            sleep 0.05
+        done
+        if still_running "$pid"; then
+            fail "quillovar $options: still running 10 s after SIGTERM"
+            kill -KILL "$pid" 2>/dev/null
+        fi
+        wait "$pid"
+        status=$?
+        if [[ $status -ne 143 ]] || grep -q "Unknown option" "$work/err"; then
+            fail "quillovar $options -> status $status (want the window, ended by SIGTERM):"; cat "$work/err"
+        fi
+    done
+}
 
 # ---- No display ----------------------------------------------------------
-expect 1 "the window needs a display, and there is none" 
-expect 1 "'quillovar roll' and 'quillovar check' work without one" --seed 5
-expect 1 "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland)" -platform xcb
-DISPLAY=/nonexistent/x:0 "$program" >"$work/out" 2>"$work/err"
-status=$?
-if [[ $status -ne 1 ]] || ! grep -q "^quillovar: the window cannot open: no display could be reached" "$work/err" ||
-    grep -q "Reinstalling" "$work/err"; then
-    fail "DISPLAY naming no display -> status $status:"; cat "$work/err"
-fi
-if [[ $("$program" 2>&1 >/dev/null | wc -l) -ne 1 ]]; then
-    fail "more than one line on stderr without a display"
-fi
+section_no_display() {
+    expect 1 "the window needs a display, and there is none"
+    expect 1 "'quillovar roll' and 'quillovar check' work without one" --seed 5
+    expect 1 "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland)" -platform xcb
+    DISPLAY=/nonexistent/x:0 "$program" >"$work/out" 2>"$work/err"
+    local status=$?
+    if [[ $status -ne 1 ]] || ! grep -q "^quillovar: the window cannot open: no display could be reached" "$work/err" ||
+        grep -q "Reinstalling" "$work/err"; then
+        fail "DISPLAY naming no display -> status $status:"; cat "$work/err"
+    fi
+    if [[ $("$program" 2>&1 >/dev/null | wc -l) -ne 1 ]]; then
+        fail "more than one line on stderr without a display"
+    fi
+}
 
 # ---- Terminal output -----------------------------------------------------
-# roll shows the list's control characters as \xNN on a terminal, and
-# writes them as they are into a pipe.
-cp "$fixtures/escapes.txt" escapes.txt
-script -qec "'$program' roll --seed 3 --count 200 --effects escapes.txt" /dev/null >"$work/tty" 2>&1
-"$program" roll --seed 3 --count 200 --effects escapes.txt >"$work/pipe"
-if ! grep -q 'bell \\x07 euro' "$work/tty" || grep -q $'\x07' "$work/tty"; then
-    fail "roll on a terminal shows a raw control character"; grep -a -m1 "bell" "$work/tty" | od -c | head -3
-fi
-if ! grep -q $'bell \x07 euro' "$work/pipe"; then
-    fail "roll into a pipe changed a control character"
-fi
+section_terminal() {
+    # roll shows the list's control characters as \xNN on a terminal, and
+    # writes them as they are into a pipe.
+    cp "$fixtures/escapes.txt" escapes.txt
+    script -qec "'$program' roll --seed 3 --count 200 --effects escapes.txt" /dev/null >"$work/tty" 2>&1
+    "$program" roll --seed 3 --count 200 --effects escapes.txt >"$work/pipe"
+    if ! grep -q 'bell \\x07 euro' "$work/tty" || grep -q $'\x07' "$work/tty"; then
+        fail "roll on a terminal shows a raw control character"; grep -a -m1 "bell" "$work/tty" | od -c | head -3
+    fi
+    if ! grep -q $'bell \x07 euro' "$work/pipe"; then
+        fail "roll into a pipe changed a control character"
+    fi
 
-# A file name with an escape sequence shows escaped in a message to a
-# terminal, and goes as it is into a pipe.
-export QUILLOVAR_NAME=$'owned\e]0;title\a.txt' QUILLOVAR_PROGRAM=$program
-# shellcheck disable=SC2016
-script -qec '"$QUILLOVAR_PROGRAM" roll --effects "$QUILLOVAR_NAME"' /dev/null >"$work/tty" 2>&1
-if ! grep -q 'owned\\x1B\]0;title\\x07.txt: File not found' "$work/tty" || grep -q $'\e' "$work/tty"; then
-    fail "a file name's escape sequence reached the terminal"; od -c "$work/tty" | head -5
-fi
-"$program" roll --effects "$QUILLOVAR_NAME" 2>"$work/err"
-grep -qF "$QUILLOVAR_NAME: File not found" "$work/err" || fail "a file name changed on its way into a pipe"
+    # A file name with an escape sequence shows escaped in a message to a
+    # terminal, and goes as it is into a pipe.
+    export QUILLOVAR_NAME=$'owned\e]0;title\a.txt' QUILLOVAR_PROGRAM=$program
+    # shellcheck disable=SC2016
+    script -qec '"$QUILLOVAR_PROGRAM" roll --effects "$QUILLOVAR_NAME"' /dev/null >"$work/tty" 2>&1
+    if ! grep -q 'owned\\x1B\]0;title\\x07.txt: File not found' "$work/tty" || grep -q $'\e' "$work/tty"; then
+        fail "a file name's escape sequence reached the terminal"; od -c "$work/tty" | head -5
+    fi
+    "$program" roll --effects "$QUILLOVAR_NAME" 2>"$work/err"
+    grep -qF "$QUILLOVAR_NAME: File not found" "$work/err" || fail "a file name changed on its way into a pipe"
+}
 
 # ---- check on a hostile list, and memory that runs out --------------------
-# 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
-# folded; the old check held all 4.2 million and ran out of memory here.
-# Each line is one word too wide for the window too: two findings folded.
-line=0001\ $(printf '%%a%%%.0s' {1..85})
-yes "$line" | head -n 50000 >hostile.txt
-if [[ ${QUILLOVAR_SANITIZE:-0} != 1 ]]; then
+section_memory() {
+    if [[ ${QUILLOVAR_SANITIZE:-0} == 1 ]]; then
+        echo "skipped: a sanitizer build reserves more address space than the limits allow"
+        exit 77
+    fi
+    # 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
+    # folded; the old check held all 4.2 million and ran out of memory here.
+    # Each line is one word too wide for the window too: two findings folded.
+    local line
+    line=0001\ $(printf '%%a%%%.0s' {1..85})
+    yes "$line" | head -n 50000 >hostile.txt
     (ulimit -v 400000; "$program" check hostile.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
     if [[ $(cat "$work/status") -ne 1 ]] || [[ $(wc -l <"$work/out") -ne 23 ]] ||
         ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: %a% is no placeholder" "$work/out" ||
@@ -259,5 +331,21 @@ if [[ ${QUILLOVAR_SANITIZE:-0} != 1 ]]; then
     if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: out of memory" "$work/err"; then
         fail "roll out of memory -> status $(cat "$work/status"):"; cat "$work/err"
     fi
-fi
+}
+
+case $section in
+usage) section_usage ;;
+unwritable_output) section_unwritable_output ;;
+check_stdin) section_check_stdin ;;
+file_names) section_file_names ;;
+options_first) section_options_first ;;
+help_all) section_help_all ;;
+no_display) section_no_display ;;
+terminal) section_terminal ;;
+memory) section_memory ;;
+*)
+    echo "$0: no section '$section'" >&2
+    exit 2
+    ;;
+esac
 exit $((failures > 0))
