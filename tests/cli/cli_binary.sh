@@ -333,19 +333,10 @@ section_memory() {
     fi
 }
 
-case $section in
-usage) section_usage ;;
-unwritable_output) section_unwritable_output ;;
-check_stdin) section_check_stdin ;;
-file_names) section_file_names ;;
-options_first) section_options_first ;;
-help_all) section_help_all ;;
-no_display) section_no_display ;;
-terminal) section_terminal ;;
-memory) section_memory ;;
-*)
+# Each function section_NAME is one section; CMake finds them by that name.
+if [[ $(type -t "section_$section") != function ]]; then
     echo "$0: no section '$section'" >&2
     exit 2
-    ;;
-esac
+fi
+"section_$section"
 exit $((failures > 0))
