@@ -6,11 +6,28 @@
 #include <QCommandLineParser>
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 namespace {
 
 QString Summary()
 {
     return QStringLiteral("Quillovar rolls wild surges for the game master of a tabletop role-playing game.");
+}
+
+// Every command's name, as a list in words: "roll, check or edit".
+QString CommandNames()
+{
+    const std::span<const TCommand* const> all = Commands();
+    QString names;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == all.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        names += QString::fromLatin1(all[i]->Name());
+    }
+    return names;
 }
 
 // The window's --replay REF.
@@ -31,8 +48,7 @@ void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
     parser.addOption(EffectsOption());
     parser.addOption(ReplayOption());
     AddQtOptions(parser, withQtOptions);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("roll, check or edit; none opens the window."),
+    parser.addPositionalArgument(QStringLiteral("command"), CommandNames() + QStringLiteral("; none opens the window."),
                                  QStringLiteral("[command]"));
 }
 
@@ -180,10 +196,14 @@ TLaunch ParseLaunch(const std::vector<std::string>& argv)
 
 QString ProgramHelp(bool withQtOptions)
 {
+    // A column of names, then a column of summaries.
+    qsizetype width = 0;
+    for (const TCommand* command : Commands())
+        width = std::max(width, static_cast<qsizetype>(std::strlen(command->Name())));
     QString commands;
     for (const TCommand* command : Commands())
         commands += QStringLiteral("  %1 %2\n")
-                        .arg(QString::fromLatin1(command->Name()), -7)
+                        .arg(QString::fromLatin1(command->Name()), -static_cast<int>(width + 1))
                         .arg(QString::fromLatin1(command->Summary()));
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "Checking "}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef QT_OPTION
+
+// The program's --help lists the commands there are, from the commands
+// themselves: each with its summary, and all of them where it says what
+// the command argument is.
+TEST(ProgramHelp, NamesEveryCommand)
+{
+    const TResult r = Invoke({"--help"});
+    for (const TCommand* command : Commands()) {
+        const QRegularExpression line(QStringLiteral("\n  %1 +%2\n")
+                                          .arg(QString::fromLatin1(command->Name()),
+                                               QRegularExpression::escape(QString::fromLatin1(command->Summary()))));
+        EXPECT_TRUE(r.out.contains(line)) << command->Name() << " is missing from\n" << r.out.toStdString();
+    }
+    EXPECT_TRUE(r.out.contains("\n  command           roll, check, import or edit; none opens the window.\n"))
+        << r.out.toStdString();
+}
 
 // An option before the command is applied as if written after it, or
 // refused; never dropped.
