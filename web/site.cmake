@@ -1,15 +1,38 @@
 # Finishes the site laid out in SITE_DIR:
+# - the page's script, app.js, is written from its parts in SCRIPTS_DIR;
 # - index.html takes style.css, the module's script and app.js in, so that
 #   the first surge waits for no request but the WebAssembly's and the
 #   list's, and the WebAssembly is asked for as soon as the page's head is
-#   read (app.js goes in without its comment lines and indents);
+#   read (app.js goes in without its comment lines, blank lines and
+#   indents);
 # - index.html gets a content security policy that allows its own files and
 #   those inline parts, by their sha256 (serve.mjs sends it as a header);
 # - sw.js is written from sw.js.in with the list of every file of the site
 #   and a version made from their contents, so that a changed file makes a
 #   new cache.
-#   cmake -DSITE_DIR=... -P site.cmake
+#   cmake -DSITE_DIR=... -DSCRIPTS_DIR=... -P site.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# The page's script is its parts, each a job of its own, in this order in
+# one function that they share: the first gives the others the page's
+# elements, the last is the controller that wires them all and starts the
+# page.  Every part is named here, and every part here is in SCRIPTS_DIR.
+set(_parts messages settings module sound run history clipboard lists tables startup awake offline main)
+list(TRANSFORM _parts APPEND .js OUTPUT_VARIABLE _named)
+file(GLOB _found RELATIVE ${SCRIPTS_DIR} ${SCRIPTS_DIR}/*.js)
+list(SORT _named)
+list(SORT _found)
+if(NOT _named STREQUAL _found)
+  message(FATAL_ERROR "The page's script is made of ${_named}, but ${SCRIPTS_DIR} holds ${_found}")
+endif()
+set(_script "'use strict';\n(() => {\n")
+foreach(_part IN LISTS _parts)
+  file(READ ${SCRIPTS_DIR}/${_part}.js _text)
+  string(APPEND _script "${_text}")
+endforeach()
+string(APPEND _script "})();\n")
+file(WRITE ${SITE_DIR}/app.js "${_script}")
+
 file(READ ${SITE_DIR}/index.html _page)
 foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|style"
                        "quillovar.js|<script src=\"quillovar.js\"></script>|script"
@@ -20,10 +43,12 @@ foreach(_part IN ITEMS "style.css|<link rel=\"stylesheet\" href=\"style.css\">|s
   list(GET _part 2 _element)
   file(READ ${SITE_DIR}/${_file} _text)
   if(_file STREQUAL "app.js")
-    # The script goes in without its comment lines and indents, which the
-    # first load would carry for no one (it holds no text that spans lines).
+    # The script goes in without its comment lines, blank lines and
+    # indents, which the first load would carry for no one (it holds no
+    # text that spans lines).
     string(REGEX REPLACE "\n[ ]*//[^\n]*" "" _text "\n${_text}")
     string(REGEX REPLACE "\n[ ]+" "\n" _text "${_text}")
+    string(REGEX REPLACE "\n\n+" "\n" _text "${_text}")
     string(REGEX REPLACE "^\n" "" _text "${_text}")
   endif()
   string(FIND "${_page}" "${_tag}" _at)

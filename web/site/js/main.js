@@ -1,0 +1,78 @@
+// The controller: the page's commands wired to its buttons, switches and
+// keys, then the start.  The last of the page's parts.
+
+const fileInput = $('own-list-file');
+
+buttons.forEach(button => { button.disabled = true; });
+
+$('surge').addEventListener('pointerdown', event => {
+  if (event.button === 0 && core) {
+    sound.unlock();
+    sound.play('click.wav');
+  }
+});
+$('surge').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(false)); });
+$('dweomer').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(true)); });
+$('copy').addEventListener('click', () => enqueue(copy));
+$('own-list').addEventListener('click', () => fileInput.click());
+fileInput.addEventListener('change', () => {
+  const file = fileInput.files[0];
+  fileInput.value = '';
+  if (file)
+    enqueue(() => useOwnFile(file));
+});
+$('shipped-list').addEventListener('click', () => enqueue(useShipped));
+$('back').addEventListener('click', () => enqueue(() => step(run.shown - 1)));
+$('forward').addEventListener('click', () => enqueue(() => step(run.shown + 1)));
+$('share').addEventListener('click', () => enqueue(share));
+$('older').addEventListener('click', () => { drawOlder(); showSteps(); });
+
+document.addEventListener('visibilitychange', keepAwake);
+
+// Each switch: one press turns it over; it shows its state and is kept.
+for (const name of Object.keys(SWITCHES)) {
+  $(name).addEventListener('click', () => {
+    settings[name] = !settings[name];
+    keepSettings();
+    showSwitches();
+    if (name === 'awake')
+      settings.awake ? keepAwake() : letSleep();
+  });
+}
+showSwitches();
+keepAwake();
+
+// The access keys of the window's captions, with or without Alt, in
+// either case; alone only while that switch is on.
+window.addEventListener('keydown', event => {
+  if (!core || event.ctrlKey || event.metaKey || event.isComposing)
+    return;
+  // Alt+Left and Alt+Right step through the run's sheets, in place of
+  // the browser's Back and Forward.
+  if (event.altKey && !event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+    event.preventDefault();
+    const by = event.key === 'ArrowLeft' ? -1 : 1;
+    enqueue(() => step(run.shown + by));
+    return;
+  }
+  const key = event.key.length === 1 && (event.altKey || settings['single-keys']) ? event.key.toLowerCase() : '';
+  const is = letter => key === letter || (event.altKey && event.code === 'Key' + letter.toUpperCase());
+  if (is('s') || is('d')) {
+    event.preventDefault();
+    sound.unlock();
+    const dweomer = is('d');
+    enqueue(() => roll(dweomer));
+  }
+});
+
+offerUpdates();
+$('reload').addEventListener('click', () => location.reload());
+
+start().then(() => {
+  // Fetched now, so the first press sounds at once; the offline copy
+  // comes after them, and finds them in the browser's cache.
+  const sounds = ['click.wav', 'roar.wav'].map(name => sound.fetched(name).catch(() => {}));
+  Promise.all(sounds).then(keepOffline).then(keepTools);
+}, error => {
+  say('Quillovar could not start: ' + errorText(error));
+});

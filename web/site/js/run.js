@@ -1,0 +1,183 @@
+// The run: the sheet on show, the commands that make sheets, and the run
+// that a reference opens.
+
+const LINE_IDS = ['target', 'duration', 'special', 'effect'];
+const lines = LINE_IDS.map($);
+const REPLAY_PIECE = 20000;  // commands replayed between two paints
+
+// The module holds the run; the page draws the sheet on show and the
+// newest sheets of the history, and asks the module for any other.
+const run = {
+  sheets: 0,        // sheets of the run so far
+  shown: -1,        // the sheet on show; -1 before the first
+  last: '',         // the reference of the run's last sheet
+  top: 0,           // the history holds the entries of sheets bottom to top - 1
+  bottom: 0,
+  fromClock: false, // whether the clock seeded the run
+};
+
+// Sheet `index` of the run: its lines, what made it, its reference and
+// the text Copy puts on the clipboard; null when there is none.
+function sheetAt(index) {
+  if (!core._qv_pick(index))
+    return null;
+  return {
+    index,
+    lines: LINE_IDS.map((_, i) => text(core._qv_line(i), core._qv_line_length(i))),
+    maker: output(core._qv_maker()),
+    reference: output(core._qv_reference()),
+    copy: output(core._qv_copy_text()),
+  };
+}
+
+function showSeed() {
+  const seed = core._qv_run_seed();
+  const paragraph = $('seed');
+  paragraph.textContent = (run.fromClock ? 'Seeded from the clock: ' : 'Seed ') + seed + '. ';
+  const link = document.createElement('a');
+  link.href = '?seed=' + seed;
+  link.textContent = 'Replay this seed';
+  paragraph.append(link);
+}
+
+// The address names the sheet on show, in place of the one before it, so
+// that the browser's Back still leaves the page; the whole run goes with
+// it in the page's history state, so that a reload or a restored tab
+// brings back every sheet.
+function keepAddress(reference) {
+  try {
+    history.replaceState({ run: run.last }, '', '?r=' + reference);
+  } catch (error) {
+    // A browser may refuse a burst of changes: the address stays as it was.
+  }
+}
+
+// Puts the sheet on show and names it in the address.
+function display(sheet, spoken) {
+  sheet.lines.forEach((value, i) => { lines[i].textContent = value; });
+  run.shown = sheet.index;
+  while (run.bottom > sheet.index)
+    drawOlder();
+  showSteps();
+  keepAddress(sheet.reference);
+  announce(`${spoken} Target: ${sheet.lines[0]} Duration: ${sheet.lines[1]} Special: ${sheet.lines[2]} ` +
+           `Effect: ${sheet.lines[3]}`);
+}
+
+// The run's sheets have changed: a new run, or one more sheet.
+function madeSheets(newRun) {
+  run.sheets = core._qv_sheets();
+  if (newRun)
+    forgetHistory();
+  const last = sheetAt(run.sheets - 1);
+  run.last = last ? last.reference : '';
+  drawNewest();
+  return last;
+}
+
+// Runs the next command of the run.  Its sheet goes at the end of the
+// history, also when an earlier sheet is on show.
+async function roll(dweomer) {
+  const newRun = !core._qv_run_on_list();
+  const ended = dweomer ? core._qv_dweomer() : core._qv_surge();
+  const roars = core._qv_roars();
+  const clicks = core._qv_clicks();
+  for (let i = 0; i < clicks; ++i)
+    sound.play('click.wav');
+  if (newRun) {
+    run.fromClock = run.fromClock && run.sheets === 0;
+    showSeed();
+  }
+  const last = madeSheets(newRun);
+  // As in the window, the lines change once the roar has ended; until
+  // then the pressed command shows busy, and later presses wait.
+  if (roars && settings.sound) {
+    const pressed = $(dweomer ? 'dweomer' : 'surge');
+    const busy = [pressed, $('sheet')];
+    pressed.classList.add('busy');
+    busy.forEach(element => element.setAttribute('aria-busy', 'true'));
+    try {
+      for (let i = 0; i < roars; ++i)
+        await sound.play('roar.wav');
+    } finally {
+      pressed.classList.remove('busy');
+      busy.forEach(element => element.removeAttribute('aria-busy'));
+    }
+  }
+  if (last)
+    display(last, 'New surge.');
+  if (!ended)
+    say('The roll stopped part way; the lines show what it wrote.');
+}
+
+// Shows sheet `index` again, as it was made: no sound, no roll.
+function step(index) {
+  if (index < 0 || index >= run.sheets || index === run.shown)
+    return;
+  const sheet = sheetAt(index);
+  if (sheet)
+    display(sheet, `Sheet ${index + 1} of ${run.sheets}.`);
+}
+
+function pause() {
+  return new Promise(resolve => setTimeout(resolve, 0));
+}
+
+// Opens a reference on the list in use: the count of its commands, or
+// {why} when it cannot be replayed here.
+function openReference(reference) {
+  if (!putInput(new TextEncoder().encode(reference)))
+    return { why: 'not enough memory to open it' };
+  const opened = core._qv_open_reference();
+  core._qv_drop_input();
+  if (opened < 0)
+    return { why: output(core._qv_error()), otherList: opened === -2 };
+  return { count: core._qv_replay_step(0) };
+}
+
+// Runs the commands of the reference opened, a piece at a time, so that
+// a long run never freezes the page; true once every one has run.
+async function replayed() {
+  let left;
+  while ((left = core._qv_replay_step(REPLAY_PIECE)) > 0)
+    await pause();
+  return left === 0;
+}
+
+// `?r=REF`: the run the reference names, on show at its sheet, silently.
+// The page's own history state may hold the whole run of which the
+// reference names one sheet (a reload after stepping back).
+async function openLink(reference) {
+  const shown = reference.length > 80 ? reference.slice(0, 80) + '…' : reference;
+  const opened = openReference(reference);
+  let ok = opened.why === undefined;
+  let index = ok ? opened.count - 1 : -1;
+  const whole = history.state && typeof history.state.run === 'string' ? history.state.run : null;
+  if (ok && whole && whole !== reference && openReference(whole).why === undefined) {
+    ok = await replayed();
+    const sheet = ok ? sheetAt(index) : null;
+    if (!sheet || sheet.reference !== reference) {
+      ok = openReference(reference).why === undefined && await replayed();
+      index = core._qv_sheets() - 1;
+    }
+  } else if (ok) {
+    ok = await replayed();
+  }
+  if (!ok) {
+    core._qv_seed_from_clock();
+    run.fromClock = true;
+    showSeed();
+    const why = opened.why || 'not enough memory to replay it';
+    say((opened.otherList ? `The reference ${shown} cannot be shown here: ${why}.`
+                          : `Invalid reference '${shown}': ${why}.`) + ' Surge or Dweomer begins a new run.');
+    showSteps();
+    return;
+  }
+  run.fromClock = false;
+  showSeed();
+  run.sheets = core._qv_sheets();
+  run.last = sheetAt(run.sheets - 1).reference;
+  forgetHistory(run.sheets);
+  drawOlder();
+  display(sheetAt(index), `Sheet ${index + 1} of ${run.sheets}.`);
+}
