@@ -94,6 +94,32 @@ public:
     bool SawBroken() const { return Broken; }       // a broken sequence so far
     bool SawMultiByte() const { return MultiByte; } // a whole multi-byte sequence so far
 
+    // The character that begins at byte `i` of `s` (`i` below its size);
+    // `i` moves past it.  A broken sequence gives one U+FFFD, and `i` stops
+    // at the byte that broke it, which may begin the next character.
+    static char32_t Next(std::string_view s, std::size_t& i)
+    {
+        const auto first = static_cast<unsigned char>(s[i++]);
+        if (first < 0x80)
+            return first;
+        TUtf8Decoder decoder;
+        char32_t c = Replacement;
+        bool done = false;
+        const auto take = [&](char32_t got) {
+            c = got;
+            done = true;
+        };
+        decoder.Feed(first, take);
+        while (!done && i < s.size()) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b < decoder.Low || b > decoder.High)
+                break;
+            ++i;
+            decoder.Feed(b, take);
+        }
+        return c;
+    }
+
 private:
     char32_t Value = 0;
     int Needed = 0; // continuation bytes still to come

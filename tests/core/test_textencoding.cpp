@@ -21,6 +21,22 @@ TEST_P(Conversion, GivesEachCharacterItsWindows1252Byte)
     EXPECT_EQ(lacking, c.lacking);
 }
 
+// Taken a character at a time, a text gives what the decoder fed byte by
+// byte gives: a broken sequence ends where the next character begins.
+TEST_P(Conversion, GivesTheSameCharactersOneAtATime)
+{
+    const std::string& utf8 = GetParam().utf8;
+    std::vector<char32_t> fed, stepped;
+    TUtf8Decoder decoder;
+    const auto put = [&fed](char32_t c) { fed.push_back(c); };
+    for (const char b : utf8)
+        decoder.Feed(static_cast<unsigned char>(b), put);
+    decoder.Finish(put);
+    for (std::size_t i = 0; i < utf8.size();)
+        stepped.push_back(TUtf8Decoder::Next(utf8, i));
+    EXPECT_EQ(stepped, fed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, Conversion,
     testing::Values(ConvertCase{"ascii", "Rain of frogs.", "Rain of frogs.", {}},
