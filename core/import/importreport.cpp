@@ -1,0 +1,115 @@
+// What an import found: the die the rows' ranges make, the numbers of it
+// that no row or more than one covers, and the report of it all.
+#include "importrows.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Number(unsigned n)
+{
+    return std::to_string(n);
+}
+
+std::string Span(unsigned lo, unsigned hi)
+{
+    return lo == hi ? "number " + Number(lo) : "numbers " + Number(lo) + "-" + Number(hi);
+}
+
+std::string LineList(const std::vector<std::size_t>& lines)
+{
+    std::string text;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            text += k + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[k]);
+    }
+    return text;
+}
+
+} // namespace
+
+namespace tableimport {
+
+// Each run of numbers with the same rows is told once.
+std::vector<std::string> Coverage(const std::vector<TRow>& rows, unsigned lowest, unsigned highest)
+{
+    std::vector<std::vector<std::size_t>> on(highest - lowest + 1);
+    for (const TRow& row : rows)
+        for (unsigned n = row.Range->Lo; n <= row.Range->Hi; ++n)
+            on[n - lowest].push_back(row.Line);
+    std::vector<std::string> told;
+    for (std::size_t start = 0; start < on.size();) {
+        std::size_t end = start + 1;
+        while (end < on.size() && on[end] == on[start])
+            ++end;
+        const unsigned lo = lowest + static_cast<unsigned>(start), hi = lowest + static_cast<unsigned>(end - 1);
+        const std::vector<std::size_t>& lines = on[start];
+        const bool one = lo == hi;
+        if (lines.empty())
+            told.push_back(Span(lo, hi) + (one ? " is" : " are") + " on no row");
+        else if (lines.size() > 1)
+            told.push_back(Span(lo, hi) + (one ? " is" : " are") + " on " + std::to_string(lines.size()) +
+                           " rows (lines " + LineList(lines) + ")");
+        start = end;
+    }
+    return told;
+}
+
+// From 0 when a row begins there, else from 1, up to the die a heading
+// names, or the highest number of a row, taken up to 20 or 100 when it
+// falls just short of them (the last rows missing).
+void FindDie(const TParsed& parsed, const std::vector<TRow>& rows, TTableImport& import)
+{
+    unsigned low = ~0u, high = 0;
+    for (const TRow& row : rows) {
+        low = std::min(low, row.Range->Lo);
+        high = std::max(high, row.Range->Hi);
+    }
+    import.Lowest = low == 0 ? 0 : 1;
+    unsigned sides = high - import.Lowest + 1;
+    if (parsed.Die)
+        sides = std::max(sides, *parsed.Die);
+    else if (sides >= 18 && sides < 20)
+        sides = 20;
+    else if (sides >= 90 && sides < 100)
+        sides = 100;
+    import.Highest = import.Lowest + sides - 1;
+}
+
+} // namespace tableimport
+
+std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name)
+{
+    const std::string prefix = std::string(name) + ":";
+    std::vector<std::string> report;
+    if (import.Rows == 0) {
+        report.push_back(prefix + (import.Unread.empty() ? " no rows found" : " no row could be read") +
+                         "; nothing written");
+    } else {
+        const unsigned sides = import.Highest - import.Lowest + 1;
+        const std::string die = "d" + Number(sides);
+        const std::string span = import.Lowest == 0 ? " (0 to " + Number(import.Highest) + ")" : "";
+        std::string form;
+        switch (import.Form) {
+        case TTableForm::Die: form = "a " + die + " table" + span; break;
+        case TTableForm::Markdown:
+            form = import.Highest ? "a markdown table with a " + die + " column" + span
+                                  : "a markdown table without ranges";
+            break;
+        case TTableForm::Csv: form = "a CSV table with a " + die + " column" + span; break;
+        case TTableForm::Plain: form = "a plain list"; break;
+        }
+        report.push_back(prefix + " " + form + " in " + (import.Utf8 ? "UTF-8" : "Windows-1252") + ": " +
+                         std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +
+                         std::to_string(import.Templates) +
+                         (import.Templates == 1 ? " template written" : " templates written"));
+    }
+    for (const TImportNote& note : import.Unread)
+        report.push_back(prefix + std::to_string(note.Line) + ": not read: " + note.Text);
+    for (const TImportNote& note : import.Replaced)
+        report.push_back(prefix + std::to_string(note.Line) + ": " + note.Text);
+    for (const std::string& gap : import.Coverage)
+        report.push_back(prefix + " " + gap);
+    return report;
+}
