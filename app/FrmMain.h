@@ -126,9 +126,12 @@ private:
     void ShowSheet();
     // Runs the run's next command on its last sheet and shows the new sheet.
     void RunNext(TRunCommand command);
+    // The run's new last sheet goes on show and among the latest sheets.
+    void SheetMade();
     // The run begins: its seed is the dice's state before their first roll.
     void BeginRun(TFingerprint list);
-    // The reference's commands, with the cues silent.
+    // The reference's commands, run on as RunNext runs them, with the cues
+    // silent; the last sheet they make is on show.
     void ReplayRun(const TReference& reference);
     // The whole text of the value line under `at`, when its label cuts it
     // off; with the part of the line that shows.

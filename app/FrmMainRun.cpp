@@ -20,16 +20,18 @@ void TMain::ReplayRun(const TReference& reference)
     // The replayed sheets were heard when they were first made.
     TCue click = std::exchange(Dice.PlayClick, nullptr);
     TCue roar = std::exchange(Dice.PlayRoar, nullptr);
-    try {
-        for (const char letter : reference.Commands)
-            RunNext(static_cast<TRunCommand>(letter));
-    } catch (...) {
+    const auto unmute = [&] {
         Dice.PlayClick = std::move(click);
         Dice.PlayRoar = std::move(roar);
+    };
+    try {
+        History.Replay(reference.Commands, Dice, SurgeList, [this](std::size_t) { SheetMade(); });
+    } catch (...) {
+        SheetOnShow = History.Last();
+        unmute();
         throw;
     }
-    Dice.PlayClick = std::move(click);
-    Dice.PlayRoar = std::move(roar);
+    unmute();
 }
 
 void TMain::RunNext(TRunCommand command)
@@ -41,6 +43,11 @@ void TMain::RunNext(TRunCommand command)
         SheetOnShow = History.Last();
         throw;
     }
+    SheetMade();
+}
+
+void TMain::SheetMade()
+{
     Shown = History.Size() - 1;
     SheetOnShow = History.Last();
     Recent.push_back(History.Last());

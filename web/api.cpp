@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -205,8 +206,7 @@ EMSCRIPTEN_KEEPALIVE double qv_replay_step(double count)
     try {
         std::string& pending = Run->Pending;
         const std::size_t steps = std::min(pending.size(), static_cast<std::size_t>(count));
-        for (std::size_t i = 0; i < steps; ++i)
-            Run->History.Run(static_cast<TRunCommand>(pending[i]), Dice, *Run->List);
+        Run->History.Replay(std::string_view(pending).substr(0, steps), Dice, *Run->List);
         pending.erase(0, steps);
         return static_cast<double>(pending.size());
     } catch (const std::exception&) {

@@ -104,6 +104,16 @@ std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const 
     return Commands.size() - 1;
 }
 
+void TSessionHistory::Replay(std::string_view commands, TRollContext& dice, const TEffectList& list,
+                             const std::function<void(std::size_t index)>& made)
+{
+    for (const char letter : commands) {
+        const std::size_t index = Run(static_cast<TRunCommand>(letter), dice, list);
+        if (made)
+            made(index);
+    }
+}
+
 void TSessionHistory::RestoreDice(TRollContext& dice, const TEffectList& list) const
 {
     // The dice as they stood after the last command: from its keeping point,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What made a sheet: a surge, or a Dweomer check and its outcome.
@@ -36,8 +37,9 @@ void Reseed(TRollContext& dice, std::uint32_t seed);
 TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 
 // The reference's commands from its seed, each sheet handed to `sheet` as it
-// is made.  The context's generators are reseeded from the reference; its
-// cues sound as the caller set them.
+// is made and none kept (TSessionHistory::Replay keeps them).  The context's
+// generators are reseeded from the reference; its cues sound as the caller
+// set them.
 void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
             const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet);
 
@@ -60,6 +62,13 @@ public:
     // When the command throws, the run, its last sheet and `dice` stay as they
     // were before it.
     std::size_t Run(TRunCommand command, TRollContext& dice, const TEffectList& list);
+
+    // Runs the commands of a reference (or a piece of them) one after
+    // another, each as Run does, and hands `made` the index of each new sheet
+    // once it is kept.  The cues sound as the caller set them.  When a
+    // command throws, the sheets before it stay in the run.
+    void Replay(std::string_view commands, TRollContext& dice, const TEffectList& list,
+                const std::function<void(std::size_t index)>& made = {});
 
     std::size_t Size() const { return Commands.size(); }
     std::uint32_t Seed() const { return RunSeed; }

@@ -516,6 +516,44 @@ private slots:
         QCOMPARE(FormatReference(window.Session().Reference(6)), "42-2sd3sd-" + FormatFingerprint(TList::Print()));
     }
 
+    // A replay longer than the latest sheets the window keeps as made, with
+    // checks that click and a pick that roars, sounds nothing; a step back
+    // brings each of its sheets back, and the commands typed after it sound
+    // their cues again.
+    void replayIsSilentAndKeepsEverySheet()
+    {
+        std::string commands;
+        for (int i = 0; i < 150; ++i)
+            commands += i % 3 == 2 ? 'd' : 's';
+        int roars = 0;
+        TRollContext dice;
+        dice.PlayRoar = [&roars] { ++roars; };
+        Replay(TReference{Seed, commands, std::nullopt}, dice, TList::Templates(),
+               [](const SurgeSheet&, const TMaker&) {});
+        QVERIFY2(roars > 0, "the reference calls for no roar");
+
+        TList list;
+        TBoxes boxes;
+        TSeededWindow seeded(list, TReference{Seed, commands, std::nullopt}, 7);
+        TMain& window = seeded.Window;
+        QVERIFY(boxes.Shown.isEmpty());
+        QCOMPARE(seeded.Clicks, 0);
+        QCOMPARE(seeded.Roars, 0);
+        const std::vector<SurgeSheet> expected = Replayed(commands + 'd');
+        QCOMPARE(window.Session().Size(), commands.size());
+        QCOMPARE(window.SheetShown(), std::optional(commands.size() - 1));
+        QCOMPARE(window.Sheet(), expected[commands.size() - 1]);
+        for (std::size_t i = commands.size() - 1; i-- > 0;) {
+            Back(window);
+            QVERIFY2(window.Sheet() == expected[i], qPrintable(QString::number(i)));
+        }
+        QCOMPARE(seeded.Clicks, 0);
+        QCOMPARE(seeded.Roars, 0);
+        Type(window, "d");
+        QCOMPARE(seeded.Clicks, 1);
+        QCOMPARE(window.Sheet(), expected.back());
+    }
+
     void replayWithItsOwnListsFingerprint()
     {
         TList list;

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -94,6 +95,83 @@ TEST(SessionHistory, EachReferenceReplaysItsSheet)
         ASSERT_EQ(replayed.size(), i + 1) << text;
         EXPECT_EQ(replayed.back(), live.sheets[i]) << text;
     }
+}
+
+// A history filled from a reference, all at once as the window opens one or
+// a piece at a time as the page does, holds the run that was rolled live:
+// each sheet handed over as it is kept, every cue sounded as set.
+TEST(SessionHistory, ReplayFillsItAsTheLiveRunDid)
+{
+    const std::string commands = MixedCommands();
+    TRollContext liveDice;
+    liveDice.PlatformSeed = 42;
+    TSessionHistory liveHistory(42, NoListFingerprint());
+    const LiveRun live = RunLive(liveHistory, liveDice, commands, Templates);
+
+    for (const std::size_t piece : {commands.size(), std::size_t{1}, std::size_t{7}, TSessionHistory::Spacing}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        TRollContext dice;
+        Reseed(dice, 42);
+        int cues = 0;
+        dice.PlayClick = [&cues] { ++cues; };
+        dice.PlayRoar = [&cues] { ++cues; };
+        TSessionHistory history(42, NoListFingerprint());
+        std::vector<std::size_t> handed;
+        for (std::size_t from = 0; from < commands.size(); from += piece)
+            history.Replay(std::string_view(commands).substr(from, piece), dice, Templates, [&](std::size_t index) {
+                handed.push_back(index);
+                ASSERT_EQ(history.Size(), index + 1);
+                EXPECT_EQ(history.Last(), live.sheets[index]) << "sheet " << index;
+                EXPECT_EQ(history.LastMaker(), live.makers[index]) << "sheet " << index;
+            });
+        ASSERT_EQ(handed.size(), commands.size());
+        for (std::size_t i = 0; i < handed.size(); ++i)
+            ASSERT_EQ(handed[i], i);
+        EXPECT_EQ(cues, live.cues);
+        EXPECT_EQ(history.Reference(commands.size() - 1), liveHistory.Reference(commands.size() - 1));
+        for (const std::size_t i : {std::size_t{0}, TSessionHistory::Spacing + 1, commands.size() - 2})
+            EXPECT_EQ(history.Sheet(i, Templates), live.sheets[i]) << "sheet " << i;
+        // The dice go on as the live run's would.
+        TRollContext liveNextDice = liveDice;
+        liveNextDice.PlayClick = liveNextDice.PlayRoar = dice.PlayClick = dice.PlayRoar = nullptr;
+        SurgeSheet next = history.Last(), liveNext = liveHistory.Last();
+        RollSurge(dice, next, Templates);
+        RollSurge(liveNextDice, liveNext, Templates);
+        EXPECT_EQ(next, liveNext);
+    }
+}
+
+// A replay stopped by a command that throws keeps the sheets made before
+// it, and the run goes on from the last of them.
+TEST(SessionHistory, ReplayStoppedPartWayKeepsTheSheetsBeforeIt)
+{
+    const std::string commands = MixedCommands();
+    const std::size_t failing = commands.find('d', TSessionHistory::Spacing + 2);
+    ASSERT_NE(failing, std::string::npos);
+    TRollContext dice;
+    Reseed(dice, 42);
+    std::size_t checks = 0;
+    const std::size_t failingCheck = std::count(commands.begin(), commands.begin() + failing, 'd');
+    dice.PlayClick = [&] {
+        if (checks++ == failingCheck)
+            throw std::runtime_error("the sound failed");
+    };
+    TSessionHistory history(42, NoListFingerprint());
+    std::size_t handed = 0;
+    EXPECT_THROW(history.Replay(commands, dice, Templates, [&](std::size_t) { ++handed; }), std::runtime_error);
+    EXPECT_EQ(history.Size(), failing);
+    EXPECT_EQ(handed, failing);
+
+    std::vector<SurgeSheet> expected;
+    TRollContext fresh;
+    Replay({42, commands.substr(0, failing), std::nullopt}, fresh, Templates,
+           [&](const SurgeSheet& sheet, const TMaker&) { expected.push_back(sheet); });
+    EXPECT_EQ(history.Last(), expected.back());
+    history.Replay(std::string_view(commands).substr(failing), dice, Templates);
+    ASSERT_EQ(history.Size(), commands.size());
+    Replay(history.Reference(commands.size() - 1), fresh, Templates,
+           [&](const SurgeSheet& sheet, const TMaker&) { expected.push_back(sheet); });
+    EXPECT_EQ(history.Last(), expected.back());
 }
 
 // A command that fails part way (here a cue that throws, as a sound layer
