@@ -84,10 +84,7 @@ TReferenceParse ParseReference(std::string_view text)
     for (std::size_t i = 0; i < runs.size();) {
         std::size_t count = 1;
         if (IsDigit(runs[i])) {
-            if (runs[i] == '0') {
-                return Refuse(i + 1 < runs.size() && IsDigit(runs[i + 1]) ? "a count begins with 0"
-                                                                          : "a count of 0 repeats nothing");
-            }
+            // Leading zeros are read as they are in the seed: "02s" is "2s".
             count = 0;
             while (i < runs.size() && IsDigit(runs[i])) {
                 count = count * 10 + static_cast<std::size_t>(runs[i] - '0');
@@ -97,6 +94,8 @@ TReferenceParse ParseReference(std::string_view text)
             }
             if (i == runs.size())
                 return Refuse("the count " + std::to_string(count) + " at the end has no command letter after it");
+            if (count == 0)
+                return Refuse("a count of 0 repeats nothing");
         }
         const std::optional<TRunCommand> command = CommandOf(runs[i]);
         if (!command)

@@ -4,7 +4,10 @@
 //
 //   reference   = seed "-" run { run } [ "-" fingerprint ]
 //   seed        = decimal, 0 to 4294967295
-//   run         = [ count ] command      count: decimal, 1 or more, no leading 0
+//   run         = [ count ] command      count: decimal, 1 or more
+//
+// A seed and a count may be written with leading zeros, which change
+// nothing: "042-02s" is "42-2s".
 //   command     = "s" | "S" | "d" | "D"  s: a surge, d: a Dweomer check
 //   fingerprint = 8 hex digits, either case
 //
