@@ -150,23 +150,6 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
     return found ? exitstatus::Findings : exitstatus::Done;
 }
 
-class TCheckCommand : public TCommand {
-public:
-    const char* Name() const override { return "check"; }
-    const char* Summary() const override { return "report what the loader makes of an effect list"; }
-    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
-    {
-        const auto parsed = Parse(args, out, err);
-        if (const int* done = std::get_if<int>(&parsed))
-            return *done;
-        return Check(std::get<TCheckOptions>(parsed), out, err);
-    }
-};
-
 } // namespace
 
-const TCommand& CheckCommand()
-{
-    static const TCheckCommand command;
-    return command;
-}
+const TCommand CheckCommand{"check", "report what the loader makes of an effect list", ParseThenDo<Parse, Check>};

@@ -7,14 +7,14 @@
 
 std::span<const TCommand* const> Commands()
 {
-    static const TCommand* const all[] = {&RollCommand(), &CheckCommand(), &ImportCommand(), &EditCommand()};
+    static const TCommand* const all[] = {&RollCommand, &CheckCommand, &ImportCommand, &EditCommand};
     return all;
 }
 
 const TCommand* FindCommand(const QString& name)
 {
     for (const TCommand* command : Commands())
-        if (name == QLatin1String(command->Name()))
+        if (name == QLatin1String(command->Name))
             return command;
     return nullptr;
 }

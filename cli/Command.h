@@ -1,5 +1,5 @@
 // The commands that run without the window ("roll", "check", "import",
-// "edit"): one small interface, one file each, and what they share.
+// "edit"): one small record, one file each, and what they share.
 #pragma once
 
 #include "ListLookup.h"
@@ -41,21 +41,33 @@ struct TCommandArgs {
     TSharedOptions Before;
 };
 
-class TCommand {
-public:
-    virtual ~TCommand() = default;
-    virtual const char* Name() const = 0;
-    virtual const char* Summary() const = 0; // one line for the program's --help
+// A command: its name, its line in the program's --help, and what runs it.
+struct TCommand {
+    const char* Name;
+    const char* Summary; // one line for the program's --help
     // Parses the arguments, then does the command; the exit status.  Output
     // that cannot be written throws EWriteError.
-    virtual int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const = 0;
+    int (*Run)(const TCommandArgs& args, TOutput& out, TOutput& err);
 };
 
+// What runs a command made of a parse and a deed: `Parse(args, out, err)`
+// gives the command's options, or the exit status when the command is done
+// already (bad usage, help shown); `Do(options, out, err)` does the command
+// with them.
+template <auto Parse, auto Do>
+int ParseThenDo(const TCommandArgs& args, TOutput& out, TOutput& err)
+{
+    const auto parsed = Parse(args, out, err);
+    if (const int* done = std::get_if<int>(&parsed))
+        return *done;
+    return Do(std::get<0>(parsed), out, err);
+}
+
 // The commands, each in a file of its own.
-const TCommand& RollCommand();
-const TCommand& CheckCommand();
-const TCommand& ImportCommand();
-const TCommand& EditCommand();
+extern const TCommand RollCommand;
+extern const TCommand CheckCommand;
+extern const TCommand ImportCommand;
+extern const TCommand EditCommand;
 
 // Every command, in the order of the program's --help.
 std::span<const TCommand* const> Commands();

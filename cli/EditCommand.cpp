@@ -16,25 +16,16 @@ QString Description()
         "the list or its folder cannot be created, or its path cannot be printed.");
 }
 
-class TEditCommand : public TCommand {
-public:
-    const char* Name() const override { return "edit"; }
-    const char* Summary() const override { return "make your own effect list and open it in an editor"; }
-    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
-    {
-        TCommandParser parser(args, Description());
-        if (const auto done = parser.Parse(out, err))
-            return *done;
-        if (!parser.Positional().isEmpty())
-            return UsageError(err, QStringLiteral("edit takes no arguments: '%1'").arg(parser.Positional().first()));
-        return RunEdit(out, err);
-    }
-};
+int Edit(const TCommandArgs& args, TOutput& out, TOutput& err)
+{
+    TCommandParser parser(args, Description());
+    if (const auto done = parser.Parse(out, err))
+        return *done;
+    if (!parser.Positional().isEmpty())
+        return UsageError(err, QStringLiteral("edit takes no arguments: '%1'").arg(parser.Positional().first()));
+    return RunEdit(out, err);
+}
 
 } // namespace
 
-const TCommand& EditCommand()
-{
-    static const TEditCommand command;
-    return command;
-}
+const TCommand EditCommand{"edit", "make your own effect list and open it in an editor", Edit};

@@ -239,23 +239,6 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
     return status;
 }
 
-class TImportCommand : public TCommand {
-public:
-    const char* Name() const override { return "import"; }
-    const char* Summary() const override { return "make an effect list of a published table"; }
-    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
-    {
-        const auto parsed = Parse(args, out, err);
-        if (const int* done = std::get_if<int>(&parsed))
-            return *done;
-        return Import(std::get<TImportOptions>(parsed), out, err);
-    }
-};
-
 } // namespace
 
-const TCommand& ImportCommand()
-{
-    static const TImportCommand command;
-    return command;
-}
+const TCommand ImportCommand{"import", "make an effect list of a published table", ParseThenDo<Parse, Import>};

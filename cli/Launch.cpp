@@ -25,7 +25,7 @@ QString CommandNames()
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i > 0)
             names += i + 1 == all.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        names += QString::fromLatin1(all[i]->Name());
+        names += QString::fromLatin1(all[i]->Name);
     }
     return names;
 }
@@ -199,12 +199,12 @@ QString ProgramHelp(bool withQtOptions)
     // A column of names, then a column of summaries.
     qsizetype width = 0;
     for (const TCommand* command : Commands())
-        width = std::max(width, static_cast<qsizetype>(std::strlen(command->Name())));
+        width = std::max(width, static_cast<qsizetype>(std::strlen(command->Name)));
     QString commands;
     for (const TCommand* command : Commands())
         commands += QStringLiteral("  %1 %2\n")
-                        .arg(QString::fromLatin1(command->Name()), -static_cast<int>(width + 1))
-                        .arg(QString::fromLatin1(command->Summary()));
+                        .arg(QString::fromLatin1(command->Name), -static_cast<int>(width + 1))
+                        .arg(QString::fromLatin1(command->Summary));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Summary() + QStringLiteral("\n\nWithout a command it opens the window. Commands:\n") + commands +

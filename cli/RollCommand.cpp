@@ -154,23 +154,6 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     return exitstatus::Done;
 }
 
-class TRollCommand : public TCommand {
-public:
-    const char* Name() const override { return "roll"; }
-    const char* Summary() const override { return "roll surges and print them (no window needed)"; }
-    int Run(const TCommandArgs& args, TOutput& out, TOutput& err) const override
-    {
-        const auto parsed = Parse(args, out, err);
-        if (const int* done = std::get_if<int>(&parsed))
-            return *done;
-        return Roll(std::get<TRollOptions>(parsed), out, err);
-    }
-};
-
 } // namespace
 
-const TCommand& RollCommand()
-{
-    static const TRollCommand command;
-    return command;
-}
+const TCommand RollCommand{"roll", "roll surges and print them (no window needed)", ParseThenDo<Parse, Roll>};

@@ -260,9 +260,9 @@ TEST(ProgramHelp, NamesEveryCommand)
     const TResult r = Invoke({"--help"});
     for (const TCommand* command : Commands()) {
         const QRegularExpression line(QStringLiteral("\n  %1 +%2\n")
-                                          .arg(QString::fromLatin1(command->Name()),
-                                               QRegularExpression::escape(QString::fromLatin1(command->Summary()))));
-        EXPECT_TRUE(r.out.contains(line)) << command->Name() << " is missing from\n" << r.out.toStdString();
+                                          .arg(QString::fromLatin1(command->Name),
+                                               QRegularExpression::escape(QString::fromLatin1(command->Summary))));
+        EXPECT_TRUE(r.out.contains(line)) << command->Name << " is missing from\n" << r.out.toStdString();
     }
     EXPECT_TRUE(r.out.contains("\n  command           roll, check, import or edit; none opens the window.\n"))
         << r.out.toStdString();
