@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the browser edition's tests in Debian's headless Chromium and then in
-# Firefox ESR, with the desktop program's command line as the oracle.
+# Firefox ESR, with the desktop program's command line as the oracle: the
+# page's tests, page/*.test.mjs, a topic a file, one file after another.
 #
 #   tests/web/run.sh PATH-TO-QUILLOVAR SITE-DIR [SCREENSHOT.png]
 #
@@ -67,5 +68,5 @@ node --test serve.test.mjs
 for browser in $browsers; do
     echo "-- The page in $browser"
     QUILLOVAR_CLI=$cli QUILLOVAR_SITE=$site QUILLOVAR_SCREENSHOT=${3:-} QUILLOVAR_BROWSER=$browser \
-        CHROMIUM=/usr/bin/chromium FIREFOX=/usr/bin/firefox-esr node --test browser.test.mjs
+        CHROMIUM=/usr/bin/chromium FIREFOX=/usr/bin/firefox-esr node --test --test-concurrency=1 page/*.test.mjs
 done

@@ -1,0 +1,87 @@
+// The sounds: the click of a press, the roar that the lines wait for.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { base, clicks, context, instrument, open, presses, ready, roaringSeed, rolled, rolls, sheet } from './support.mjs';
+
+describe('sounds', () => {
+  test('a press on Surge clicks, the key S does not; every Dweomer clicks', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=1');
+      assert.equal(await clicks(page), 0, 'no click at start-up');
+      const steps = [['click Surge', 1], ['s', 0], ['d', 1], ['click Dweomer', 1], ['Alt+S', 0]];
+      let count = 0;
+      for (const [press, more] of steps) {
+        await rolled(page, () => presses[press](page));
+        count += more;
+        await page.waitForFunction(n => window.__sounds.filter(s => s.seconds < 0.5).length >= n, { timeout: 15000 }, count)
+          .catch(() => {});
+        assert.equal(await clicks(page), count, `clicks after ${press}`);
+      }
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('an audio context that takes 1.5 s to start still sounds the first click and the first roar', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 1);
+      const page = await ctx.newPage();
+      page.errors = [];
+      page.on('pageerror', error => page.errors.push(error.message));
+      await page.evaluateOnNewDocument(instrument);
+      // As Firefox's: suspended at first, running 1.5 s after it is asked.
+      await page.evaluateOnNewDocument(() => {
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          constructor(...args) {
+            super(...args);
+            this.suspend();
+            this.slowStart = null;
+          }
+          resume() {
+            this.slowStart ??= new Promise(r => setTimeout(r, 1500)).then(() => super.resume());
+            return this.slowStart;
+          }
+        };
+      });
+      // The start-up surge is silent; the first press clicks and roars.
+      await page.goto(`${base}?seed=${seed}`);
+      await ready(page);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'start-up is silent');
+      await rolled(page, () => presses['click Surge'](page));
+      assert.deepEqual(await sheet(page), rolls(['--seed', String(seed), '--count', '2'])[1]);
+      const sounds = await page.evaluate(() => window.__sounds);
+      assert.ok(sounds.some(sound => sound.seconds < 0.5), `the first click sounds: ${JSON.stringify(sounds)}`);
+      const roar = sounds.find(sound => sound.seconds > 1);
+      assert.ok(roar && roar.ended !== null, `the first roar plays to its end: ${JSON.stringify(sounds)}`);
+      const shownAt = await page.evaluate(() => window.__shownAt.at(-1));
+      assert.ok(shownAt >= roar.started + roar.seconds * 1000 * 0.95, 'the lines change after the roar');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('a roar plays to its end before the lines change', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 0);
+
+      const page = await open(ctx, `?seed=${seed}`);
+      assert.deepEqual(await sheet(page), rolls(['--seed', String(seed)])[0]);
+      const [roar] = await page.evaluate(() => window.__sounds.filter(sound => sound.seconds > 1));
+      assert.ok(roar, 'the roar was played');
+      assert.ok(roar.ended !== null, 'the roar ended');
+      assert.ok(roar.ended - roar.started >= roar.seconds * 1000 * 0.9, 'the roar played whole');
+      // The page and this watch hear the roar's end in the same turn.
+      const [firstShown] = await page.evaluate(() => window.__shownAt);
+      assert.ok(firstShown >= roar.started + roar.seconds * 1000 * 0.95,
+                `lines shown at ${firstShown} ms, the roar of ${roar.seconds} s started at ${roar.started} ms`);
+    } finally {
+      await ctx.close();
+    }
+  });
+});
