@@ -158,26 +158,6 @@ std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, 
     return options;
 }
 
-// The bytes of standard input, no more than a list may hold.
-std::string ReadStandardInput()
-{
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EInOutError(errno);
-        }
-        if (got == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > MaxEffectListBytes)
-            throw EInOutError(EFBIG);
-    }
-}
-
 int Import(const TImportOptions& options, TOutput& out, TOutput& err)
 {
     const bool fromInput = options.File == "-";
@@ -192,15 +172,17 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
         }
     }
 
+    // Read as the loader reads a list, with its limit and its errors.
     std::string table;
+    const auto take = [&](std::string_view chunk) {
+        table += chunk;
+        return true;
+    };
     try {
         if (fromInput)
-            table = ReadStandardInput();
+            ReadEffectListStream(STDIN_FILENO, take);
         else
-            ReadEffectListFile(options.File, [&](std::string_view chunk) {
-                table += chunk;
-                return true;
-            });
+            ReadEffectListFile(options.File, take);
     } catch (const EInOutError& e) {
         ReportLoadError(err, name, e);
         return exitstatus::ImportFailed;

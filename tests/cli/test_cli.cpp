@@ -634,6 +634,78 @@ TEST(Check, CleanListAndUnreadableFile)
     EXPECT_EQ(folder.status, 2);
 }
 
+// Standard input, while it lives, read from `fd`, which it takes.
+class TStandardInput {
+public:
+    explicit TStandardInput(int fd) : Saved(::dup(STDIN_FILENO))
+    {
+        const bool ok = fd >= 0 && Saved >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok)
+            throw std::runtime_error("cannot read standard input from a file of the test's own");
+    }
+    ~TStandardInput()
+    {
+        ::dup2(Saved, STDIN_FILENO);
+        ::close(Saved);
+    }
+    TStandardInput(const TStandardInput&) = delete;
+    TStandardInput& operator=(const TStandardInput&) = delete;
+
+private:
+    int Saved;
+};
+
+struct InputCase {
+    const char* name;
+    int (*open)(const QString& folder); // the descriptor that standard input reads
+    const char* err;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImportFromStandardInput : public testing::TestWithParam<InputCase> {};
+
+// import - reads standard input as the loader reads a list: a table larger
+// than a list may be is refused, and a read that fails is reported, each
+// with status 2, for standard input, and with no list written.
+TEST_P(ImportFromStandardInput, FailsAsTheLoaderDoes)
+{
+    const auto& c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TStandardInput input(c.open(folder.path()));
+    const TResult r = Invoke({"import", "-"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errBytes, c.err);
+    EXPECT_TRUE(r.outBytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportFromStandardInput,
+                         testing::Values(InputCase{"larger_than_a_list",
+                                                   [](const QString& folder) {
+                                                       const int fd =
+                                                           ::open(QFile::encodeName(folder + "/big.txt").constData(),
+                                                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                                                       if (fd >= 0 && ::ftruncate(fd, MaxEffectListBytes + 1) != 0) {
+                                                           ::close(fd);
+                                                           return -1;
+                                                       }
+                                                       return fd;
+                                                   },
+                                                   "quillovar: standard input: I/O error 27.\n"},
+                                         InputCase{"a_folder",
+                                                   [](const QString& folder) {
+                                                       return ::open(QFile::encodeName(folder).constData(),
+                                                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                                   },
+                                                   "quillovar: standard input: I/O error 21.\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every command checks its writes: a failure ends it at once with status 2,
 // which no command gives for an outcome of its own (check's findings,
 // import's lines not read, edit's editor).
