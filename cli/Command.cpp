@@ -45,6 +45,11 @@ QString InvalidSeed(const QString& text)
     return QStringLiteral("invalid seed '%1': give a whole number from 0 to 4294967295").arg(text);
 }
 
+QString InvalidReference(const QString& text, const std::string& why)
+{
+    return QStringLiteral("invalid reference '%1': %2").arg(text, QString::fromLatin1(why));
+}
+
 TCommandParser::TCommandParser(const TCommandArgs& args, const QString& description) : Args(args)
 {
     Parser.setApplicationDescription(description);

@@ -33,6 +33,9 @@ QCommandLineOption EffectsOption();
 // A seed as written, or none when it is no whole number from 0 to 2^32 - 1.
 std::optional<std::uint32_t> ParseSeed(const QString& text);
 QString InvalidSeed(const QString& text);
+// Why `text`, given to --replay, is no reference: `why` as ParseReference
+// found it.
+QString InvalidReference(const QString& text, const std::string& why);
 
 // What a command is run with.
 struct TCommandArgs {

@@ -147,8 +147,7 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
             return BadUsage(QStringLiteral("--replay names the seed and the commands: it cannot go with --seed"));
         const TReferenceParse parse = ParseReference(Bytes(*replay));
         if (!parse.Reference)
-            return BadUsage(
-                QStringLiteral("invalid reference '%1': %2").arg(*replay, QString::fromLatin1(parse.Error)));
+            return BadUsage(InvalidReference(*replay, parse.Error));
         launch.Replay = parse.Reference;
     }
     launch.Platform = LastValue(parser, "platform");

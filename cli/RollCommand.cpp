@@ -90,8 +90,7 @@ std::variant<TRollOptions, int> Parse(const TCommandArgs& args, TOutput& out, TO
         }
         const TReferenceParse parse = ParseReference(Bytes(*reference));
         if (!parse.Reference)
-            return UsageError(
-                err, QStringLiteral("invalid reference '%1': %2").arg(*reference, QString::fromLatin1(parse.Error)));
+            return UsageError(err, InvalidReference(*reference, parse.Error));
         options.Replay = parse.Reference;
     }
     return options;

@@ -1077,6 +1077,20 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"another_list", {"--replay", "42-s-00000000"}, "a different effect list is in use"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reference that is none is worded the same for the window as for roll.
+TEST(ReplayRefuses, ABadReferenceReadsAsForTheWindow)
+{
+    for (const char* reference : {"", "42-0s", "-s", "42-3x"}) {
+        SCOPED_TRACE(reference);
+        const TResult window = Invoke({"--replay", reference}), roll = Invoke({"roll", "--replay", reference});
+        EXPECT_EQ(window.status, 2);
+        EXPECT_EQ(roll.status, 2);
+        EXPECT_EQ(window.errBytes.rfind(std::string("quillovar: invalid reference '") + reference + "': ", 0), 0u)
+            << window.errBytes;
+        EXPECT_EQ(window.errBytes, roll.errBytes);
+    }
+}
+
 TEST(ReplayRefuses, ASeedWrittenBeforeTheCommand)
 {
     const TNoListAnywhere nowhere;
