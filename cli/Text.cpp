@@ -1,15 +1,19 @@
 #include "Text.h"
 
-#include <QStringDecoder>
+#include "textencoding.h"
 
 namespace text {
 
+// As the core reads the lists, and as the page and the check show them: the
+// five bytes that Windows-1252 leaves undefined are the C1 controls of the
+// same number.  Every character of the code page lies in the first plane.
 QString Decode(const std::string& text)
 {
-    static QStringDecoder decoder("windows-1252");
-    if (decoder.isValid())
-        return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QString decoded;
+    decoded.reserve(static_cast<qsizetype>(text.size()));
+    for (const char b : text)
+        decoded += QChar(static_cast<char16_t>(FromWindows1252(static_cast<unsigned char>(b))));
+    return decoded;
 }
 
 namespace {

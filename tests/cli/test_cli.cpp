@@ -873,6 +873,17 @@ INSTANTIATE_TEST_SUITE_P(Output, OnATerminal,
 
 // A file name with an escape sequence, in roll's message on stderr and in
 // check's findings on stdout.
+// The Windows-1252 of the lists as the window shows it: the bytes that the
+// code page gives other characters than Latin-1 does, and the five that it
+// leaves undefined, which stand for the C1 controls of their number as the
+// page's decoder and the check read them.
+TEST(Text, DecodesWindows1252)
+{
+    const std::string bytes("A\x80\x81\x8D\x8F\x90\x9D\x9F\xE9\xFF\x00", 11);
+    EXPECT_EQ(text::Decode(bytes).toStdU16String(),
+              std::u16string(u"A\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00E9\u00FF\0", 11));
+}
+
 TEST(OnATerminal, AFileNameIsShownEscapedInMessages)
 {
     const std::string name =
