@@ -76,8 +76,9 @@ void WriteTemplate(std::string& list, std::size_t number, std::string_view text)
 TTableImport ImportTable(std::string_view bytes)
 {
     TTableImport import;
-    const std::string text = DecodeTable(bytes, import.Utf8);
-    TParsed parsed = Parse(text);
+    const TTableText text(bytes);
+    import.Utf8 = text.Utf8();
+    TParsed parsed = Parse(text.Text());
     import.Form = parsed.Form;
     import.Unread = std::move(parsed.Unread);
 
@@ -87,13 +88,14 @@ TTableImport ImportTable(std::string_view bytes)
     };
     std::vector<TTemplate> templates;
     std::vector<TRow> ranged;
+    TCleaned cleaned;
     for (const TRow& row : parsed.Rows) {
-        TCleaned cleaned = Clean(row.Text, row.Markdown);
+        Clean(row.Text, row.Markdown, cleaned);
         std::optional<std::string> problem;
-        if (cleaned.Text.empty())
+        if (cleaned.Size == 0)
             problem = "the row has no text";
-        else if (cleaned.Text.size() > TEffectListReader::Kept)
-            problem = "the text takes " + std::to_string(cleaned.Text.size()) + " characters, more than the " +
+        else if (cleaned.Size > TEffectListReader::Kept)
+            problem = "the text takes " + std::to_string(cleaned.Size) + " characters, more than the " +
                       std::to_string(TEffectListReader::Kept) + " of a template";
         else
             problem = PercentProblem(cleaned.Text);
@@ -111,7 +113,7 @@ TTableImport ImportTable(std::string_view bytes)
                                                       : " characters that Windows-1252 lacks are written as \"?\"")});
         import.Templates += copies;
         ++import.Rows;
-        templates.push_back({std::move(cleaned.Text), copies});
+        templates.push_back({cleaned.Text, copies});
         if (row.Range)
             ranged.push_back(row);
     }
@@ -131,8 +133,8 @@ TTableImport ImportTable(std::string_view bytes)
 
 bool LooksLikeTable(std::string_view bytes)
 {
-    bool utf8 = false;
-    const std::string text = DecodeTable(bytes, utf8);
+    const TTableText table(bytes);
+    const std::string_view text = table.Text();
     // Only lines past the five skipped characters count: a shorter one is
     // an empty template in a list, and rarely a row of a table.
     std::size_t longer = 0, unnumbered = 0;
