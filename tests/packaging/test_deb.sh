@@ -95,22 +95,33 @@ fi
 #   GCC writes for a stack allocation of variable size, which the program has
 #   none of; it says "unknown" then. The flag must be in every compile.
 # - Control-flow protection (IBT, SHSTK) is marked only when every object
-#   linked is; Debian 12's C library start files (Scrt1.o) are not, so no
-#   program linked on Debian 12 has the mark. It may say "no" only while
-#   that holds.
+#   linked is; Debian 12's C library start files (Scrt1.o, crti.o, crtn.o)
+#   are not, so no program linked on Debian 12 has the mark, whatever it is
+#   compiled with. (The linker's -z ibt -z shstk would set it by force, and
+#   so claim branch tracking for crti.o's _init, which the loader calls
+#   indirectly and which has no ENDBR64.) It may say "no" only while that
+#   holds; on amd64 the flag must be in every compile all the same, so that
+#   the program's own code has the protection.
 compiles=$(grep -E '/usr/bin/c\+\+ .* -c ' "$debs/build.log" | grep -v -- ' -dM -E ')
 [ -n "$compiles" ] || fail "the build log shows no compile"
-# (debian/rules adds it on these CPUs.)
-if [[ " amd64 arm64 i386 ppc64el s390x " == *" $(dpkg-architecture -qDEB_HOST_ARCH_CPU) "* ]]; then
+# (debian/rules adds them on these CPUs.)
+cpu=$(dpkg-architecture -qDEB_HOST_ARCH_CPU)
+if [[ " amd64 arm64 i386 ppc64el s390x " == *" $cpu "* ]]; then
   without=$(grep -vc -- '-fstack-clash-protection' <<<"$compiles")
   [ "$without" -eq 0 ] || fail "$without compile(s) without -fstack-clash-protection"
+fi
+if [[ $cpu == amd64 ]]; then
+  without=$(grep -vc -- '-fcf-protection' <<<"$compiles")
+  [ "$without" -eq 0 ] || fail "$without compile(s) without -fcf-protection"
 fi
 if command -v hardening-check >/dev/null; then
   echo "== hardening-check"
   hardening-check "$program" >"$work/hardening.out" 2>&1
   cat "$work/hardening.out"
-  start_files_marked=
-  readelf -n "$(gcc -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' && start_files_marked=1
+  start_files_marked=1
+  for file in Scrt1.o crti.o crtn.o; do
+    readelf -n "$(gcc -print-file-name=$file)" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' || start_files_marked=
+  done
   while IFS=: read -r name verdict; do
     verdict=${verdict# }
     name=${name# }
