@@ -2,11 +2,13 @@
 
 #include "beings.h"
 #include "expansion.h"
+#include "linebreak.h"
 #include "placeholders.h"
 #include "words.h"
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -24,27 +26,6 @@ TWidth Width(std::string_view text)
     for (const char c : text)
         width += Advance(c);
     return width;
-}
-
-// The label draws a tab as a blank.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Whether the line may break after `c` when `next` follows: after a hyphen
-// (but before a digit, as in "-5"), a slash, an en or em dash, a soft hyphen.
-bool BreaksAfter(char c, char next)
-{
-    switch (static_cast<unsigned char>(c)) {
-    case '-': return !(next >= '0' && next <= '9');
-    case '/':
-    case 0x96: // en dash
-    case 0x97: // em dash
-    case 0xAD: // soft hyphen
-        return true;
-    default: return false;
-    }
 }
 
 // The text as the label draws it: a single "&" taken out, "&&" as one "&".
@@ -85,6 +66,7 @@ std::string_view Widest(std::span<const Row> rows, Word word)
 TEffectBoxLayout LayOutEffect(std::string_view caption)
 {
     const std::string text = Shown(caption);
+    const std::vector<bool> starts = LineStarts(text);
     constexpr TWidth room = TWidth{EffectBoxWidth} * 64;
     TEffectBoxLayout layout;
     TWidth line = 0;       // of the pieces placed on the line so far
@@ -117,17 +99,17 @@ TEffectBoxLayout LayOutEffect(std::string_view caption)
             ++layout.Lines;
             line = blanks = 0;
             lineUsed = false;
-        } else if (IsBlank(c)) {
-            place();
+        } else if (IsLayoutBlank(c)) {
+            place(); // the label draws a tab as a blank
             blanks += Advance(' ');
         } else {
-            piece += Advance(c);
-            ++pieceChars;
-            if (BreaksAfter(c, i + 1 < text.size() ? text[i + 1] : '\0')) {
-                if (static_cast<unsigned char>(c) == 0xAD)
+            if (starts[i]) {
+                if (static_cast<unsigned char>(text[i - 1]) == 0xAD) // a soft hyphen
                     hyphen = Advance('-');
                 place();
             }
+            piece += Advance(c);
+            ++pieceChars;
         }
     }
     place();
@@ -136,8 +118,12 @@ TEffectBoxLayout LayOutEffect(std::string_view caption)
 
 std::string WidestExpansion(std::string_view templ)
 {
+    return WidestExpansion(templ, ScanPlaceholders(templ));
+}
+
+std::string WidestExpansion(std::string_view templ, const TPlaceholders& found)
+{
     std::string text(templ);
-    const TPlaceholders found = ScanPlaceholders(text);
     std::string scratch;
     if (found.AnyTarget) {
         const std::string_view being =

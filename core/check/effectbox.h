@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effectfont.h"
+#include "placeholders.h"
 
 #include <cstddef>
 #include <string>
@@ -23,11 +24,13 @@ struct TEffectBoxLayout {
 };
 
 // `caption`: the Effect line as the sheet holds it (Windows-1252, "&" read
-// as an access-key mark).  It breaks where the label breaks, after blanks,
-// hyphens, slashes and dashes; a line break in it starts a new line.  The
-// widths leave out kerning, so a line may come out a pixel or two wider.
+// as an access-key mark).  It breaks where the label breaks (LineStarts in
+// linebreak.h); a line break in it starts a new line.  The widths leave out
+// kerning, so a line may come out a pixel or two wider.
 TEffectBoxLayout LayOutEffect(std::string_view caption);
 
 // The template with each placeholder replaced by the widest text that the
 // expansion can put there: the widest being, "target", the widest objects.
+// `found`: the template's placeholders, when they are known already.
 std::string WidestExpansion(std::string_view templ);
+std::string WidestExpansion(std::string_view templ, const TPlaceholders& found);

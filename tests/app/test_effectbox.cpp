@@ -3,13 +3,16 @@
 // its line counts against the window's own.
 #include "effect_font.h"
 #include "effectbox.h"
+#include "linebreak.h"
 
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::string)
@@ -109,6 +112,35 @@ private slots:
                                "%objects% and %objects%, all day long.");
         QTest::newRow("check: hyphens") << std::string("Half-Elves-and-Half-Orcs-and-Half-Ogres-and-Dwarves-and-"
                                                        "Gnomes-and-Pixies-and-Drow-and-Monks-all-dance");
+        // Where the label breaks otherwise than after every hyphen, slash and
+        // dash: a model that breaks there lays out all but the last three of
+        // these wrong, with a piece past the box's edge or lines too many.
+        // Each is 50 pieces, `odd` and `even` by turns, joined with `with`.
+        const auto turns = [](const std::string& odd, const std::string& even, const std::string& with = "") {
+            std::string out;
+            for (int i = 0; i < 50; ++i)
+                out += (i > 0 ? with : "") + (i % 2 ? even : odd);
+            return out;
+        };
+        std::string counts, dice;
+        for (int i = 10; i < 60; ++i) {
+            counts += (i > 10 ? "/" : "") + std::to_string(i);
+            dice += (i > 10 ? "/1d" : "1d") + std::to_string(i);
+        }
+        QTest::newRow("slashes before digits") << "Roll " + counts + " now";
+        QTest::newRow("slashes between dice") << "Roll " + dice + " now";
+        QTest::newRow("a number first") << counts + " now";
+        QTest::newRow("hyphens before quotes") << turns("\"frog\"", "\x93toad\x94", "-");
+        QTest::newRow("hyphens before punctuation") << turns("frog-,", "toad-)");
+        QTest::newRow("percents before brackets") << turns("50%(60%)", "7%[8%]");
+        QTest::newRow("ellipses") << turns("wait\x85", "then\x85");
+        QTest::newRow("question marks") << turns("What?!", "Why?");
+        QTest::newRow("em dashes together") << turns("\x97", "\x97");
+        QTest::newRow("slashes before no-break spaces") << turns("toad/\xa0", "frog\xa0");
+        QTest::newRow("slashes before a word's digits") << "Roll " + turns("or", "12", "/") + " now";
+        QTest::newRow("no-break spaces after blanks") << turns("toad", "frog", " \xa0");
+        QTest::newRow("quotes and brackets between blanks")
+            << "He says \x93 " + sentence + "\x94 and ( " + sentence + " ) \"" + sentence + "\" '" + sentence + "'";
     }
 
     void linesAsTheWindowLaysThemOut()
@@ -118,6 +150,59 @@ private slots:
         const TEffectBoxLayout layout = LayOutEffect(caption);
         QCOMPARE(static_cast<int>(layout.Lines), window.Lines(text::Decode(caption)));
         QCOMPARE(layout.WideWord > 0, window.TooWide(text::Decode(caption)));
+    }
+
+    // Where a line may begin, against the window's own layout of each pair
+    // of characters in a few settings, laid out at no width at all so that
+    // every line holds one piece.  The label draws a tab as a blank.
+    void breaksWhereTheWindowBreaks()
+    {
+        TEffectWindow window;
+        const QFont font = window.Effect().font();
+        const auto windowStarts = [&](const std::string& text) {
+            QString shown = text::Decode(text);
+            shown.replace(u'\t', u' ');
+            QTextLayout layout(shown, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            std::vector<bool> starts(text.size(), false);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(0);
+                if (line.textStart() > 0 && static_cast<std::size_t>(line.textStart()) < text.size())
+                    starts[static_cast<std::size_t>(line.textStart())] = true;
+            }
+            layout.endLayout();
+            return starts;
+        };
+        const auto marked = [](const std::string& text, const std::vector<bool>& starts) {
+            QString out;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                out += (starts[i] ? QStringLiteral("|") : QString()) + Hex(static_cast<unsigned char>(text[i])) + u' ';
+            return out;
+        };
+        const std::pair<std::string, std::string> settings[] = {
+            {"x", "x"}, {"", ""}, {"1", "1"}, {"x ", ""}, {"x", " x"}};
+        QStringList differ;
+        std::size_t texts = 0;
+        for (const auto& [before, after] : settings)
+            for (int a = 1; a < 256; ++a)
+                for (int b = 1; b < 256; ++b) {
+                    const std::string text = before + static_cast<char>(a) + static_cast<char>(b) + after;
+                    // The line breaks of the text are the layout's own;
+                    // blanks before the first piece take a line of their
+                    // own only at no width.
+                    if (text.find_first_of("\n\r") != std::string::npos || IsLayoutBlank(text.front()))
+                        continue;
+                    ++texts;
+                    const std::vector<bool> here = LineStarts(text), there = windowStarts(text);
+                    if (here != there && differ.size() < 10)
+                        differ
+                            << QStringLiteral("%1 here, %2 in the window").arg(marked(text, here), marked(text, there));
+                }
+        QVERIFY2(texts > 300000, qPrintable(QString::number(texts)));
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
     }
 
     // The widths leave out kerning, so that a text near a line's end may
