@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t BufferSize = 65536;
-
 bool IsControl(unsigned char b)
 {
     return (b < 0x20 && b != '\t' && b != '\n') || b == 0x7F;
@@ -93,11 +91,12 @@ EWriteError::EWriteError(int error) : std::runtime_error(std::strerror(error)), 
 
 TOutput::TOutput(int fd) : Fd(fd), Terminal(::isatty(fd) == 1)
 {
-    Buffer.reserve(BufferSize);
+    Buffer.reserve(2 * BlockSize);
 }
 
 TOutput::TOutput(std::function<void(std::string_view)> sink, bool terminal) : Sink(std::move(sink)), Terminal(terminal)
 {
+    Buffer.reserve(2 * BlockSize);
 }
 
 TOutput& TOutput::operator<<(std::string_view bytes)
@@ -111,9 +110,9 @@ TOutput& TOutput::operator<<(std::string_view bytes)
 
 void TOutput::Put(std::string_view bytes)
 {
-    if (Buffer.size() + bytes.size() > BufferSize) {
+    if (Buffer.size() + bytes.size() > BlockSize) {
         Flush();
-        if (bytes.size() >= BufferSize) {
+        if (bytes.size() >= BlockSize) {
             Drain(bytes);
             return;
         }
@@ -135,11 +134,13 @@ void TOutput::Flush()
 {
     if (Buffer.empty())
         return;
-    // The buffer is emptied first: after a failure nothing of it is retried.
-    std::string pending;
-    pending.swap(Buffer);
-    Buffer.reserve(BufferSize);
-    Drain(pending);
+    // The buffer is emptied however the write ends: after a failure nothing
+    // of it is retried.  It keeps its room for the next block.
+    struct TEmptied {
+        std::string& Held;
+        ~TEmptied() { Held.clear(); }
+    } emptied{Buffer};
+    Drain(Buffer);
 }
 
 void TOutput::Drain(std::string_view bytes)

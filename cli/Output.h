@@ -35,12 +35,28 @@ public:
     TOutput& operator<<(unsigned long n) { return *this << static_cast<unsigned long long>(n); }
     TOutput& operator<<(int n);
 
+    // Hands the buffer to `write`, which appends bytes fit for this output
+    // as they are (for a terminal, their control characters shown already:
+    // nothing here looks at them again); the buffer is written out once it
+    // holds a block.  Throws EWriteError.
+    template <class Write>
+    void AppendDirect(Write&& write)
+    {
+        write(Buffer);
+        if (Buffer.size() >= BlockSize)
+            Flush();
+    }
+
     // Writes out what the buffer holds; throws EWriteError.
     void Flush();
     // Whether the output goes to a terminal.
     bool IsTerminal() const { return Terminal; }
 
 private:
+    // What is written at once.  The buffer has room for a block and what
+    // one write appends past it, so that it is not moved as it fills.
+    static constexpr std::size_t BlockSize = 65536;
+
     void Put(std::string_view bytes);
     void Drain(std::string_view bytes);
 

@@ -128,16 +128,19 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     }
     err.Flush();
 
-    const bool visible = !options.Json && out.IsTerminal();
+    // Each sheet straight into the output's buffer, shown for a terminal.
+    const bool terminal = out.IsTerminal();
     bool first = true;
     const auto show = [&](const SurgeSheet& sheet) {
-        if (options.Json) {
-            out << Utf8(JsonLine(sheet));
-        } else {
-            if (!first)
-                out << "\n";
-            out << Utf8(visible ? Visible(PlainText(sheet)) : PlainText(sheet));
-        }
+        out.AppendDirect([&](std::string& buffer) {
+            if (options.Json) {
+                AppendJsonLine(buffer, sheet, terminal);
+            } else {
+                if (!first)
+                    buffer += '\n';
+                AppendPlainText(buffer, sheet, terminal);
+            }
+        });
         first = false;
     };
     if (options.Replay) {

@@ -1,6 +1,7 @@
 // The command line, in process.
 #include "CommandLine.h"
 #include "Display.h"
+#include "Formats.h"
 #include "Text.h"
 #include "Version.h"
 #include "effectlist.h"
@@ -493,6 +494,140 @@ TEST(RollText, CopyKeepsTheLineBreakOfTheSpecialLine)
     const TResult r = Invoke({"roll", "--seed", "0", "--json", "--effects", List});
     EXPECT_TRUE(r.out.contains(QStringLiteral("(if not obvious).\\r\\n\",\"effect\""))) << "--json keeps the lines";
 }
+
+// A sheet's bytes as roll writes them, each line through the table of its
+// output: CR LF as LF and no empty line in the text, a lone CR kept; the
+// JSON escapes; the bytes of Windows-1252 that are not Latin-1 as their
+// UTF-8; and on a terminal the controls shown as \xNN, also where one ends a
+// run of plain bytes in the middle of a word of eight.
+struct SheetCase {
+    const char* name;
+    SurgeSheet sheet;
+    bool terminal;
+    std::string target, duration, special, effect;                 // each text line as written, less its line feed
+    std::string jsonTarget, jsonDuration, jsonSpecial, jsonEffect; // each JSON string's inside
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SheetBytes : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetBytes, AreWrittenThroughTheTableOfTheOutput)
+{
+    const auto& c = GetParam();
+    std::string text, json;
+    AppendPlainText(text, c.sheet, c.terminal);
+    AppendJsonLine(json, c.sheet, c.terminal);
+    EXPECT_EQ(text, "Target: " + c.target + "\nDuration: " + c.duration + "\nSpecial: " + c.special +
+                        "\nEffect: " + c.effect + "\n");
+    EXPECT_EQ(json, "{\"target\":\"" + c.jsonTarget + "\",\"duration\":\"" + c.jsonDuration + "\",\"special\":\"" +
+                        c.jsonSpecial + "\",\"effect\":\"" + c.jsonEffect + "\"}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roll, SheetBytes,
+                         testing::Values(SheetCase{"special_with_items",
+                                                   {.Special = "Insight: caster knows.\r\n"},
+                                                   false,
+                                                   "None",
+                                                   "None",
+                                                   "Insight: caster knows.",
+                                                   "None",
+                                                   "None",
+                                                   "None",
+                                                   "Insight: caster knows.\\r\\n",
+                                                   "None"},
+                                         SheetCase{"line_feeds_inside_a_line",
+                                                   {.Duration = "\n\nx\r\n\r\ny", .Effect = "e\r\r\n"},
+                                                   false,
+                                                   "None",
+                                                   "\nx\ny",
+                                                   "No",
+                                                   "e\r",
+                                                   "None",
+                                                   "\\n\\nx\\r\\n\\r\\ny",
+                                                   "No",
+                                                   "e\\r\\r\\n"},
+                                         SheetCase{"a_lone_cr",
+                                                   {.Target = "a\rb", .Effect = "x\r"},
+                                                   false,
+                                                   "a\rb",
+                                                   "None",
+                                                   "No",
+                                                   "x\r",
+                                                   "a\\rb",
+                                                   "None",
+                                                   "No",
+                                                   "x\\r"},
+                                         SheetCase{"a_lone_cr_on_a_terminal",
+                                                   {.Target = "a\rb", .Effect = "x\r"},
+                                                   true,
+                                                   "a\\x0Db",
+                                                   "None",
+                                                   "No",
+                                                   "x\\x0D",
+                                                   "a\\rb",
+                                                   "None",
+                                                   "No",
+                                                   "x\\r"},
+                                         SheetCase{"windows_1252",
+                                                   {.Target = "\x80\x81\xE9\x7F\x9F\xA0"},
+                                                   false,
+                                                   "\xE2\x82\xAC\xC2\x81\xC3\xA9\x7F\xC5\xB8\xC2\xA0",
+                                                   "None",
+                                                   "No",
+                                                   "None",
+                                                   "\xE2\x82\xAC\xC2\x81\xC3\xA9\x7F\xC5\xB8\xC2\xA0",
+                                                   "None",
+                                                   "No",
+                                                   "None"},
+                                         SheetCase{"windows_1252_on_a_terminal",
+                                                   {.Target = "\x80\x81\xE9\x7F\x9F\xA0"},
+                                                   true,
+                                                   "\xE2\x82\xAC\\x81\xC3\xA9\\x7F\xC5\xB8\xC2\xA0",
+                                                   "None",
+                                                   "No",
+                                                   "None",
+                                                   "\xE2\x82\xAC\\x81\xC3\xA9\\x7F\xC5\xB8\xC2\xA0",
+                                                   "None",
+                                                   "No",
+                                                   "None"},
+                                         SheetCase{"escapes",
+                                                   {.Effect = "q\"s\\t\tb\x07\x1F"},
+                                                   false,
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "q\"s\\t\tb\x07\x1F",
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "q\\\"s\\\\t\\tb\\u0007\\u001f"},
+                                         SheetCase{"escapes_on_a_terminal",
+                                                   {.Effect = "q\"s\\t\tb\x07\x1F"},
+                                                   true,
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "q\"s\\t\tb\\x07\\x1F",
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "q\\\"s\\\\t\\tb\\u0007\\u001f"},
+                                         SheetCase{"stops_inside_a_word_of_eight",
+                                                   {.Effect = "abcdefgh\"ijklmn\x7Fopqrstuvwx\\yz"},
+                                                   true,
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "abcdefgh\"ijklmn\\x7Fopqrstuvwx\\yz",
+                                                   "None",
+                                                   "None",
+                                                   "No",
+                                                   "abcdefgh\\\"ijklmn\\x7Fopqrstuvwx\\\\yz"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
 {
