@@ -3,80 +3,108 @@
 #include "importrows.h"
 #include "importtext.h"
 
-#include <algorithm>
-
 namespace tableimport {
 
-namespace {
-
-// The cells other than the range's, joined by a blank: the row's text.
-std::string_view JoinedText(const TRecord& record, std::optional<std::size_t> skip, TParsed& parsed)
+void TRangeColumns::Cell(std::size_t column, std::string_view cell)
 {
-    std::vector<std::string_view> kept;
-    for (std::size_t c = 0; c < record.Cells.size(); ++c)
-        if (c != skip && !TrimBlanks(record.Cells[c]).empty())
-            kept.push_back(TrimBlanks(record.Cells[c]));
-    if (kept.size() == 1)
-        return kept.front();
-    std::string joined;
-    for (const std::string_view cell : kept)
-        joined += (joined.empty() ? "" : " ") + std::string(cell);
-    parsed.Owned.push_back(std::move(joined));
-    return parsed.Owned.back();
+    bool backwards = false;
+    if (!RangeCell(cell, backwards))
+        return;
+    if (Records == 0) {
+        if (!FirstRecords)
+            FirstRecords = column;
+        return;
+    }
+    if (column >= Counts.size())
+        Counts.resize(column + 1);
+    if (Counts[column] < 255 && ++Counts[column] < 255)
+        return;
+    // From 255 on.  Only a column of 255 records with that many cells gets
+    // here, so that these counts take a few bytes a hundred of the table.
+    if (column >= Large.size())
+        Large.resize(column + 1);
+    ++Large[column];
 }
 
-} // namespace
-
-// The column that holds the ranges: the one where most records, the first
-// aside (it may be the heading), hold a range, in at least half of them.
-std::optional<std::size_t> RangeColumn(const std::vector<TRecord>& records)
+std::size_t TRangeColumns::Of(std::size_t column) const
 {
-    std::vector<std::size_t> counts;
-    const std::size_t from = records.size() > 1 ? 1 : 0;
-    for (std::size_t r = from; r < records.size(); ++r)
-        for (std::size_t c = 0; c < records[r].Cells.size(); ++c) {
-            bool backwards = false;
-            if (RangeCell(records[r].Cells[c], backwards)) {
-                counts.resize(std::max(counts.size(), c + 1));
-                ++counts[c];
-            }
+    return Counts[column] < 255 ? Counts[column] : 254 + Large[column];
+}
+
+std::optional<std::size_t> TRangeColumns::Column() const
+{
+    // A table of one record: its first range, if it holds one.
+    if (Records <= 1)
+        return FirstRecords;
+    std::size_t best = 0, most = 0;
+    for (std::size_t c = 0; c < Counts.size(); ++c)
+        if (Of(c) > most) {
+            best = c;
+            most = Of(c);
         }
-    const auto best = std::max_element(counts.begin(), counts.end());
-    if (best == counts.end() || *best == 0 || *best * 2 < records.size() - from)
+    if (most == 0 || most * 2 < Records - 1)
         return std::nullopt;
-    return static_cast<std::size_t>(best - counts.begin());
+    return best;
 }
 
-void ParseRecords(const std::vector<TRecord>& records, TParsed& parsed, bool markdown)
+void TRecordRows::Begin(std::size_t line, bool heading)
 {
-    const std::optional<std::size_t> column = RangeColumn(records);
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        const TRecord& record = records[r];
-        if (record.Unclosed) {
-            parsed.Unread.push_back({record.Line, "a quote is never closed"});
-            continue;
-        }
-        if (!column) {
-            if (!record.Heading)
-                parsed.Rows.push_back({record.Line, std::nullopt, JoinedText(record, std::nullopt, parsed), markdown});
-            continue;
-        }
-        bool backwards = false;
-        const auto range =
-            *column < record.Cells.size() ? RangeCell(record.Cells[*column], backwards) : std::optional<TRange>();
-        if (range && !record.Heading) {
-            if (backwards)
-                parsed.Unread.push_back({record.Line, "the range runs backwards"});
-            else
-                parsed.Rows.push_back({record.Line, range, JoinedText(record, column, parsed), markdown});
-        } else if (r == 0 || record.Heading) {
-            // The heading: it may name the die.
-            for (const std::string_view cell : record.Cells)
-                if (!parsed.Die)
-                    parsed.Die = NamedDie(cell);
-        } else {
-            parsed.Unread.push_back({record.Line, "no range where the other rows have theirs"});
-        }
+    Line = line;
+    Heading = heading;
+    Cells = 0;
+    Range.reset();
+    Backwards = false;
+    Only = {};
+    InJoined = false;
+    Named.reset();
+    // The heading may name the die, in the first cell that names one.
+    NamesDie = (Records == 0 || Heading) && !Sink.Die;
+}
+
+void TRecordRows::Cell(std::string_view cell, bool lasting)
+{
+    const std::size_t c = Cells++;
+    if (NamesDie && !Named)
+        Named = NamedDie(cell);
+    if (Column && c == *Column) {
+        Range = RangeCell(cell, Backwards);
+        return;
+    }
+    cell = TrimBlanks(cell);
+    if (cell.empty())
+        return;
+    if (Only.empty() && !InJoined && lasting) {
+        Only = cell;
+        return;
+    }
+    if (!InJoined) {
+        Joined.assign(Only);
+        InJoined = true;
+    }
+    if (!Joined.empty())
+        Joined += ' ';
+    Joined += cell;
+}
+
+void TRecordRows::End(bool unclosed)
+{
+    const bool first = Records++ == 0;
+    const std::string_view text = InJoined ? std::string_view(Joined) : Only;
+    if (unclosed) {
+        Sink.Unread(Line, "a quote is never closed");
+    } else if (!Column) {
+        if (!Heading)
+            Sink.Row({Line, std::nullopt, text, Markdown});
+    } else if (Range && !Heading) {
+        if (Backwards)
+            Sink.Unread(Line, "the range runs backwards");
+        else
+            Sink.Row({Line, Range, text, Markdown});
+    } else if (first || Heading) {
+        if (NamesDie)
+            Sink.Die = Named;
+    } else {
+        Sink.Unread(Line, "no range where the other rows have theirs");
     }
 }
 

@@ -9,9 +9,11 @@ namespace {
 
 enum class TDieLine { Row, NoRange, Backwards };
 
+// `line` is trimmed.
 TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& text)
 {
-    line = TrimBlanks(line);
+    if (line.empty() || line[0] < '0' || line[0] > '9')
+        return TDieLine::NoRange;
     std::size_t i = 0;
     bool backwards = false;
     const auto found = ParseRange(line, i, backwards);
@@ -39,44 +41,33 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
         }
     }
     range = *found;
-    text = TrimBlanks(line.substr(i));
+    SkipBlanks(line, i);
+    text = line.substr(i);
     return backwards ? TDieLine::Backwards : TDieLine::Row;
 }
 
 } // namespace
 
-bool IsDieRow(std::string_view line)
+void HeadingOrUnread(TRowSink& sink, std::size_t lineNo, std::string_view line, bool beforeRows)
+{
+    if (beforeRows && !sink.Die)
+        if (const auto die = NamedDie(line)) {
+            sink.Die = die;
+            return;
+        }
+    sink.Unread(lineNo, "not a row of the table");
+}
+
+bool TDieTable::Line(std::size_t number, std::string_view line)
 {
     TRange range;
     std::string_view text;
-    return ParseDieLine(line, range, text) != TDieLine::NoRange;
-}
-
-void HeadingOrUnread(TParsed& parsed, std::size_t lineNo, std::string_view line, bool beforeRows)
-{
-    if (beforeRows && !parsed.Die)
-        if (const auto die = NamedDie(line)) {
-            parsed.Die = die;
-            return;
-        }
-    parsed.Unread.push_back({lineNo, "not a row of the table"});
-}
-
-void ParseDieTable(const std::vector<std::string_view>& lines, TParsed& parsed)
-{
-    parsed.Form = TTableForm::Die;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string_view line = TrimBlanks(lines[n]);
-        if (line.empty())
-            continue;
-        TRange range;
-        std::string_view text;
-        switch (ParseDieLine(line, range, text)) {
-        case TDieLine::Row: parsed.Rows.push_back({n + 1, range, text}); break;
-        case TDieLine::Backwards: parsed.Unread.push_back({n + 1, "the range runs backwards"}); break;
-        case TDieLine::NoRange: HeadingOrUnread(parsed, n + 1, line, parsed.Rows.empty()); break;
-        }
+    switch (ParseDieLine(line, range, text)) {
+    case TDieLine::Row: Sink.Row({number, range, text}); return Rows = true;
+    case TDieLine::Backwards: Sink.Unread(number, "the range runs backwards"); return true;
+    case TDieLine::NoRange: HeadingOrUnread(Sink, number, line, !Rows); return false;
     }
+    return false;
 }
 
 } // namespace tableimport

@@ -8,126 +8,186 @@
 #include "placeholders.h"
 #include "textencoding.h"
 
-#include <algorithm>
-
 using namespace tableimport;
 
 namespace {
 
-// Which form the table has: markdown when half its lines are rows between
-// '|'; a die table when half begin with a range; CSV when a separator gives
-// a range column; else a plain list.
-TParsed Parse(std::string_view text)
-{
-    const std::vector<std::string_view> lines = SplitLines(text);
-    std::size_t filled = 0, markdown = 0, die = 0;
-    for (const std::string_view line : lines) {
-        if (TrimBlanks(line).empty())
-            continue;
-        ++filled;
-        markdown += IsMarkdownLine(line) ? 1 : 0;
-        die += IsDieRow(line) ? 1 : 0;
-    }
-    TParsed parsed;
-    if (filled == 0)
-        return parsed;
-    if (markdown * 2 >= filled)
-        ParseMarkdown(lines, parsed);
-    else if (die * 2 >= filled)
-        ParseDieTable(lines, parsed);
-    else if (const auto separator = CsvSeparator(text))
-        ParseCsv(text, *separator, parsed);
-    else
-        ParsePlainList(lines, parsed);
-    return parsed;
-}
-
 // Why a template would not be read as written: a %word% that the loader
 // takes for a placeholder, or would leave as it stands, is what `check`
 // names; an import leaves the row out rather than write it.
-std::optional<std::string> PercentProblem(std::string_view t)
+bool PercentProblem(std::string_view t, std::string& problem)
 {
+    if (t.find('%') == std::string_view::npos)
+        return false;
     for (const std::string_view word : PercentWords(t)) {
         const std::optional<std::string_view> known = PlaceholderOf(word);
         if (known && word == *known)
             continue;
         if (known)
-            return std::string(word) + " would be replaced as the placeholder " + std::string(*known);
-        return std::string(word) + " is written as a placeholder, and an effect list has none of that name";
+            problem = std::string(word) + " would be replaced as the placeholder " + std::string(*known);
+        else
+            problem = std::string(word) + " is written as a placeholder, and an effect list has none of that name";
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
-void WriteTemplate(std::string& list, std::size_t number, std::string_view text)
+// Each row as the readers find it: cleaned, checked, and written into the
+// list once for every number of the die it covers.
+class TWriter final : public TRowSink {
+public:
+    explicit TWriter(TTableImport& import)
+        : Import(import), Full("the list would pass " + std::to_string(MaxImportedTemplates) + " lines")
+    {
+    }
+    void Row(const TRow& row) override;
+    void Unread(std::size_t line, std::string_view why) override { Import.Unread.Add(line, why); }
+    // Everything written so far undone, to read the table again.
+    void Restart();
+    // The die and the numbers of it on no row or on several.
+    void Finish();
+
+private:
+    void Write(std::size_t copies);
+
+    TTableImport& Import;
+    const std::string Full;
+    TCleaned Cleaned;
+    std::string Problem;
+    std::vector<TRangedRow> Ranged; // the rows written that name numbers of the die
+};
+
+void TWriter::Restart()
 {
-    // "0001 ": the five characters the loader skips.
-    std::string field = std::to_string(number);
-    if (field.size() < 4)
-        field.insert(0, 4 - field.size(), '0');
-    if (field.size() < 5)
-        field += ' ';
-    list += field;
-    list += text;
-    list += "\r\n";
+    const bool utf8 = Import.Utf8;
+    Import = TTableImport();
+    Import.Utf8 = utf8;
+    Ranged.clear();
+    Form = TTableForm::Plain;
+    Die.reset();
+}
+
+void TWriter::Finish()
+{
+    Import.Form = Form;
+    if (Ranged.empty())
+        return;
+    FindDie(Die, Ranged, Import);
+    Import.Coverage = Coverage(Ranged, Import.Lowest, Import.Highest);
+}
+
+// Whether a row that the list has no room for says no more than that: a
+// text that begins with a character it keeps, short enough that it takes
+// fewer characters than a template holds even with each '&' doubled, and
+// with no '%' (the cleaning makes none).  So the rows past the last that
+// the list holds, often most of a long table, need no cleaning.
+bool OnlyTooMany(std::string_view text)
+{
+    return !text.empty() && text[0] > ' ' && text[0] < 0x7F && text[0] != '<' &&
+           text.size() * 2 <= TEffectListReader::Kept && text.find('%') == std::string_view::npos;
+}
+
+void TWriter::Row(const TRow& row)
+{
+    const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
+    const bool full = Import.Templates + copies > MaxImportedTemplates;
+    if (full && OnlyTooMany(row.Text)) {
+        Unread(row.Line, Full);
+        return;
+    }
+    Clean(row.Text, row.Markdown, Cleaned);
+    std::string_view problem;
+    if (Cleaned.Size == 0) {
+        problem = "the row has no text";
+    } else if (Cleaned.Size > TEffectListReader::Kept) {
+        Problem = "the text takes " + std::to_string(Cleaned.Size) + " characters, more than the " +
+                  std::to_string(TEffectListReader::Kept) + " of a template";
+        problem = Problem;
+    } else if (PercentProblem(Cleaned.Text, Problem)) {
+        problem = Problem;
+    } else if (full) {
+        problem = Full;
+    }
+    if (!problem.empty()) {
+        Unread(row.Line, problem);
+        return;
+    }
+    if (Cleaned.Replaced > 0)
+        Import.Replaced.Add(row.Line,
+                            std::to_string(Cleaned.Replaced) +
+                                (Cleaned.Replaced == 1 ? " character that Windows-1252 lacks is written as \"?\""
+                                                       : " characters that Windows-1252 lacks are written as \"?\""));
+    ++Import.Rows;
+    Write(copies);
+    if (row.Range)
+        Ranged.push_back({row.Line, *row.Range});
+}
+
+// The template, each copy on a line of its own: "0001 ", the five
+// characters that the loader skips, then the text.
+void TWriter::Write(std::size_t copies)
+{
+    std::string& list = Import.List;
+    for (std::size_t k = 0; k < copies; ++k) {
+        const std::size_t number = ++Import.Templates;
+        char field[8];
+        std::size_t digits = 0;
+        for (std::size_t n = number; n > 0; n /= 10)
+            field[digits++] = static_cast<char>('0' + n % 10);
+        for (; digits < 4; ++digits)
+            field[digits] = '0';
+        for (std::size_t d = digits; d > 0; --d)
+            list += field[d - 1];
+        if (digits < 5)
+            list += ' ';
+        list += Cleaned.Text;
+        list += "\r\n";
+    }
 }
 
 } // namespace
 
+// Which form the table has: markdown when half its lines are rows between
+// '|'; a die table when half begin with a range; CSV when a separator gives
+// a range column; else a plain list.  The pass that tells reads the lines
+// as a die table on the way, the writer taking its rows (most long tables
+// are die tables), and as the layout of a markdown table; the writer starts
+// again when the table is another.
 TTableImport ImportTable(std::string_view bytes)
 {
     TTableImport import;
-    const TTableText text(bytes);
-    import.Utf8 = text.Utf8();
-    TParsed parsed = Parse(text.Text());
-    import.Form = parsed.Form;
-    import.Unread = std::move(parsed.Unread);
-
-    struct TTemplate {
-        std::string Text;
-        std::size_t Copies;
-    };
-    std::vector<TTemplate> templates;
-    std::vector<TRow> ranged;
-    TCleaned cleaned;
-    for (const TRow& row : parsed.Rows) {
-        Clean(row.Text, row.Markdown, cleaned);
-        std::optional<std::string> problem;
-        if (cleaned.Size == 0)
-            problem = "the row has no text";
-        else if (cleaned.Size > TEffectListReader::Kept)
-            problem = "the text takes " + std::to_string(cleaned.Size) + " characters, more than the " +
-                      std::to_string(TEffectListReader::Kept) + " of a template";
-        else
-            problem = PercentProblem(cleaned.Text);
-        const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
-        if (!problem && import.Templates + copies > MaxImportedTemplates)
-            problem = "the list would pass " + std::to_string(MaxImportedTemplates) + " lines";
-        if (problem) {
-            import.Unread.push_back({row.Line, std::move(*problem)});
+    const TTableText table(bytes);
+    const std::string_view text = table.Text();
+    import.Utf8 = table.Utf8();
+    TWriter writer(import);
+    writer.Form = TTableForm::Die;
+    TDieTable dieTable(writer);
+    TMarkdownLayout layout;
+    std::size_t filled = 0, markdown = 0, die = 0;
+    TLines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        line = TrimBlanks(line);
+        if (line.empty())
             continue;
+        ++filled;
+        if (line.starts_with('|')) {
+            ++markdown;
+            layout.Line(line);
         }
-        if (cleaned.Replaced > 0)
-            import.Replaced.push_back(
-                {row.Line, std::to_string(cleaned.Replaced) +
-                               (cleaned.Replaced == 1 ? " character that Windows-1252 lacks is written as \"?\""
-                                                      : " characters that Windows-1252 lacks are written as \"?\"")});
-        import.Templates += copies;
-        ++import.Rows;
-        templates.push_back({cleaned.Text, copies});
-        if (row.Range)
-            ranged.push_back(row);
+        die += dieTable.Line(lines.Number(), line) ? 1 : 0;
     }
-    std::sort(import.Unread.begin(), import.Unread.end(),
-              [](const TImportNote& a, const TImportNote& b) { return a.Line < b.Line; });
-
-    if (!ranged.empty()) {
-        FindDie(parsed, ranged, import);
-        import.Coverage = Coverage(ranged, import.Lowest, import.Highest);
+    if (filled == 0 || markdown * 2 >= filled || die * 2 < filled) {
+        writer.Restart();
+        if (filled == 0)
+            ;
+        else if (markdown * 2 >= filled)
+            ParseMarkdown(text, layout, writer);
+        else if (const auto csv = CsvForm(text))
+            ParseCsv(text, *csv, writer);
+        else
+            ParsePlainList(text, writer);
     }
-    std::size_t number = 0;
-    for (const TTemplate& t : templates)
-        for (std::size_t k = 0; k < t.Copies; ++k)
-            WriteTemplate(import.List, ++number, t.Text);
+    writer.Finish();
     return import;
 }
 
@@ -138,7 +198,8 @@ bool LooksLikeTable(std::string_view bytes)
     // Only lines past the five skipped characters count: a shorter one is
     // an empty template in a list, and rarely a row of a table.
     std::size_t longer = 0, unnumbered = 0;
-    for (const std::string_view line : SplitLines(text)) {
+    TLines lines(text);
+    for (std::string_view line; lines.Next(line);) {
         // The five characters skipped: digits and blanks, a digit among
         // them, and the template after them begins with no blank.
         std::size_t i = 0, digits = 0;

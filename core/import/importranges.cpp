@@ -53,8 +53,9 @@ std::optional<TRange> ParseRange(std::string_view s, std::size_t& i, bool& backw
     std::size_t afterFirst = j;
     SkipBlanks(s, j);
     if (j < s.size()) {
-        std::size_t k = j;
-        if (IsDash(TUtf8Decoder::Next(s, k))) {
+        std::size_t k = j + 1;
+        // Every dash past ASCII begins with the byte E2.
+        if (s[j] == '-' || (s[j] == '\xE2' && IsDash(TUtf8Decoder::Next(s, k = j)))) {
             SkipBlanks(s, k);
             if (const auto second = Digits(s, k)) {
                 const unsigned lo = Value(*first), hi = EndValue(*second);
@@ -71,6 +72,12 @@ std::optional<TRange> ParseRange(std::string_view s, std::size_t& i, bool& backw
 
 std::optional<TRange> RangeCell(std::string_view cell, bool& backwards)
 {
+    // Most cells are no range, and tell so by their first character.
+    backwards = false;
+    std::size_t first = 0;
+    SkipBlanks(cell, first);
+    if (first == cell.size() || cell[first] < '0' || cell[first] > '9')
+        return std::nullopt;
     cell = TrimBlanks(cell);
     std::size_t i = 0;
     const auto range = ParseRange(cell, i, backwards);

@@ -3,6 +3,7 @@
 #include "importrows.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -32,11 +33,11 @@ std::string LineList(const std::vector<std::size_t>& lines)
 namespace tableimport {
 
 // Each run of numbers with the same rows is told once.
-std::vector<std::string> Coverage(const std::vector<TRow>& rows, unsigned lowest, unsigned highest)
+std::vector<std::string> Coverage(const std::vector<TRangedRow>& rows, unsigned lowest, unsigned highest)
 {
     std::vector<std::vector<std::size_t>> on(highest - lowest + 1);
-    for (const TRow& row : rows)
-        for (unsigned n = row.Range->Lo; n <= row.Range->Hi; ++n)
+    for (const TRangedRow& row : rows)
+        for (unsigned n = row.Range.Lo; n <= row.Range.Hi; ++n)
             on[n - lowest].push_back(row.Line);
     std::vector<std::string> told;
     for (std::size_t start = 0; start < on.size();) {
@@ -59,17 +60,17 @@ std::vector<std::string> Coverage(const std::vector<TRow>& rows, unsigned lowest
 // From 0 when a row begins there, else from 1, up to the die a heading
 // names, or the highest number of a row, taken up to 20 or 100 when it
 // falls just short of them (the last rows missing).
-void FindDie(const TParsed& parsed, const std::vector<TRow>& rows, TTableImport& import)
+void FindDie(std::optional<unsigned> named, const std::vector<TRangedRow>& rows, TTableImport& import)
 {
     unsigned low = ~0u, high = 0;
-    for (const TRow& row : rows) {
-        low = std::min(low, row.Range->Lo);
-        high = std::max(high, row.Range->Hi);
+    for (const TRangedRow& row : rows) {
+        low = std::min(low, row.Range.Lo);
+        high = std::max(high, row.Range.Hi);
     }
     import.Lowest = low == 0 ? 0 : 1;
     unsigned sides = high - import.Lowest + 1;
-    if (parsed.Die)
-        sides = std::max(sides, *parsed.Die);
+    if (named)
+        sides = std::max(sides, *named);
     else if (sides >= 18 && sides < 20)
         sides = 20;
     else if (sides >= 90 && sides < 100)
@@ -79,13 +80,12 @@ void FindDie(const TParsed& parsed, const std::vector<TRow>& rows, TTableImport&
 
 } // namespace tableimport
 
-std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name)
+void ImportReport(const TTableImport& import, std::string_view name,
+                  const std::function<void(std::string_view message)>& tell)
 {
     const std::string prefix = std::string(name) + ":";
-    std::vector<std::string> report;
     if (import.Rows == 0) {
-        report.push_back(prefix + (import.Unread.empty() ? " no rows found" : " no row could be read") +
-                         "; nothing written");
+        tell(prefix + (import.Unread.empty() ? " no rows found" : " no row could be read") + "; nothing written");
     } else {
         const unsigned sides = import.Highest - import.Lowest + 1;
         const std::string die = "d" + Number(sides);
@@ -100,16 +100,32 @@ std::vector<std::string> ImportReport(const TTableImport& import, std::string_vi
         case TTableForm::Csv: form = "a CSV table with a " + die + " column" + span; break;
         case TTableForm::Plain: form = "a plain list"; break;
         }
-        report.push_back(prefix + " " + form + " in " + (import.Utf8 ? "UTF-8" : "Windows-1252") + ": " +
-                         std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +
-                         std::to_string(import.Templates) +
-                         (import.Templates == 1 ? " template written" : " templates written"));
+        tell(prefix + " " + form + " in " + (import.Utf8 ? "UTF-8" : "Windows-1252") + ": " +
+             std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +
+             std::to_string(import.Templates) + (import.Templates == 1 ? " template written" : " templates written"));
     }
-    for (const TImportNote& note : import.Unread)
-        report.push_back(prefix + std::to_string(note.Line) + ": not read: " + note.Text);
-    for (const TImportNote& note : import.Replaced)
-        report.push_back(prefix + std::to_string(note.Line) + ": " + note.Text);
+    // One message at a time in the same room: there may be millions.
+    std::string message;
+    const auto note = [&](std::size_t line, std::string_view between, std::string_view text) {
+        message.assign(prefix);
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
+        message.append(digits, end);
+        message.append(between);
+        message.append(text);
+        tell(message);
+    };
+    import.Unread.ForEach([&](std::size_t line, std::string_view text) { note(line, ": not read: ", text);
+});
+    import.Replaced.ForEach([&](std::size_t line, std::string_view text) { note(line, ": ", text);
+    });
     for (const std::string& gap : import.Coverage)
-        report.push_back(prefix + " " + gap);
-    return report;
-}
+        tell(prefix + " " + gap);
+    }
+
+    std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name)
+    {
+        std::vector<std::string> report;
+        ImportReport(import, name, [&report](std::string_view message) { report.emplace_back(message); });
+        return report;
+    }

@@ -1,12 +1,13 @@
 // The rows that a table gives before they are cleaned, the readers of each
-// form of table, and what the rows' ranges say about the die.
+// form of table, and what the rows' ranges say about the die.  The readers
+// hand each row over as they come to it, in the order of the lines, and
+// keep none: a table is read in the memory its text takes.
 #pragma once
 
 #include "importranges.h"
 #include "tableimport.h"
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,58 +18,128 @@ namespace tableimport {
 struct TRow {
     std::size_t Line;
     std::optional<TRange> Range; // none in a list without numbers
-    std::string_view Text;       // UTF-8, as the table holds it
+    std::string_view Text;       // UTF-8, as the table holds it, while the row is handed over
     bool Markdown = false;       // the text may hold "<br>"
 };
 
-// What the rows of a table say before they are cleaned.
-struct TParsed {
+// What the readers find, line by line in order.
+class TRowSink {
+public:
+    virtual ~TRowSink() = default;
+    virtual void Row(const TRow& row) = 0;
+    virtual void Unread(std::size_t line, std::string_view why) = 0;
+
     TTableForm Form = TTableForm::Plain;
-    std::vector<TRow> Rows;
-    std::optional<unsigned> Die; // named by a heading
-    std::vector<TImportNote> Unread;
-    std::deque<std::string> Owned; // texts the rows point into, where a field was rebuilt (a deque keeps them in place)
+    std::optional<unsigned> Die; // named by a heading: the first one named
 };
 
-// A row of a table of cells, markdown or CSV.
-struct TRecord {
+// A row of the die's numbers, as the die and its coverage are found from.
+struct TRangedRow {
     std::size_t Line;
-    std::vector<std::string_view> Cells;
-    bool Heading = false;  // a separator row follows it (markdown)
-    bool Unclosed = false; // a quote runs to the end of the file (CSV)
+    TRange Range;
 };
 
-// Die tables: a range, then '.', ':', ')', a dash or a blank, then the text.
-bool IsDieRow(std::string_view line);
-void ParseDieTable(const std::vector<std::string_view>& lines, TParsed& parsed);
+// Die tables: a range, then '.', ':', ')', a dash or a blank, then the
+// text.  Read a line at a time.
+class TDieTable {
+public:
+    explicit TDieTable(TRowSink& sink) : Sink(sink) {}
+    // A line of the table, trimmed and not empty; whether it begins with a
+    // range (one that runs backwards too).
+    bool Line(std::size_t number, std::string_view line);
+
+private:
+    TRowSink& Sink;
+    bool Rows = false; // a row so far
+};
 
 // A line before the first row that names the die ("d100  Effect") is the
 // table's heading; any other line that is no row is not read.
-void HeadingOrUnread(TParsed& parsed, std::size_t lineNo, std::string_view line, bool beforeRows);
+void HeadingOrUnread(TRowSink& sink, std::size_t lineNo, std::string_view line, bool beforeRows);
 
 // A plain list: each line that is not blank a row, a bullet before it
 // dropped.
-void ParsePlainList(const std::vector<std::string_view>& lines, TParsed& parsed);
+void ParsePlainList(std::string_view text, TRowSink& sink);
 
-// The rows of a table of cells: the range column, if one holds ranges, and
-// the other cells joined as the text.  `markdown`: the cells are a markdown
-// table's.
-std::optional<std::size_t> RangeColumn(const std::vector<TRecord>& records);
-void ParseRecords(const std::vector<TRecord>& records, TParsed& parsed, bool markdown);
+// The column of a table of cells that holds the ranges: the one where most
+// records, the first aside (it may be the heading), hold a range, in at
+// least half of them.  Told each record's cells in turn.
+class TRangeColumns {
+public:
+    void Cell(std::size_t column, std::string_view cell);
+    void EndRecord() { ++Records; }
+    std::size_t Count() const { return Records; } // records so far
+    std::optional<std::size_t> Column() const;
 
-// Markdown tables: rows between '|'.
-bool IsMarkdownLine(std::string_view line);
-void ParseMarkdown(const std::vector<std::string_view>& lines, TParsed& parsed);
+private:
+    std::size_t Of(std::size_t column) const;
 
-// CSV tables: the separator that gives a range column, if one does.
-std::optional<char> CsvSeparator(std::string_view text);
-void ParseCsv(std::string_view text, char separator, TParsed& parsed);
+    std::size_t Records = 0;
+    std::optional<std::size_t> FirstRecords; // the first record's first range
+    // From the second record on, by column: up to 255 in a byte, so that a
+    // record of millions of cells takes a byte a cell; the larger counts
+    // aside.
+    std::vector<unsigned char> Counts;
+    std::vector<std::size_t> Large;
+};
 
-// The die's numbers, from the rows that name them (each with a range) and
-// the die a heading names.
-void FindDie(const TParsed& parsed, const std::vector<TRow>& rows, TTableImport& import);
+// The rows of a table of cells, record by record: the range column, if one
+// holds ranges, and the other cells joined by a blank as the text.
+// `markdown`: the cells are a markdown table's.
+class TRecordRows {
+public:
+    TRecordRows(std::optional<std::size_t> column, bool markdown, TRowSink& sink)
+        : Column(column), Markdown(markdown), Sink(sink)
+    {
+    }
+    // `heading`: a separator row follows it (markdown).
+    void Begin(std::size_t line, bool heading);
+    // `lasting`: the cell's text stays where it is until the record ends.
+    void Cell(std::string_view cell, bool lasting = true);
+    // `unclosed`: a quote runs to the end of the file (CSV).
+    void End(bool unclosed = false);
+
+private:
+    const std::optional<std::size_t> Column;
+    const bool Markdown;
+    TRowSink& Sink;
+    std::size_t Records = 0;
+    std::size_t Line = 0, Cells = 0;
+    bool Heading = false, NamesDie = false, Backwards = false;
+    std::optional<TRange> Range;
+    std::optional<unsigned> Named;
+    // The text: the one cell that has any where it stands, else the cells
+    // joined.
+    std::string_view Only;
+    std::string Joined;
+    bool InJoined = false;
+};
+
+// Markdown tables: rows between '|'.  Read twice: first a line at a time
+// for the layout, the column of ranges and the headings (the records that
+// a separator row follows), then for the rows.
+struct TMarkdownLayout {
+    void Line(std::string_view line); // trimmed, and begins with '|'
+
+    TRangeColumns Columns;
+    std::vector<bool> Headings; // a bit a record
+};
+void ParseMarkdown(std::string_view text, const TMarkdownLayout& layout, TRowSink& sink);
+
+// CSV tables: the separator that gives a range column, if one does, and
+// that column.
+struct TCsvForm {
+    char Separator;
+    std::size_t Column;
+};
+std::optional<TCsvForm> CsvForm(std::string_view text);
+void ParseCsv(std::string_view text, const TCsvForm& form, TRowSink& sink);
+
+// The die's numbers, from the rows that name them and the die a heading
+// names.
+void FindDie(std::optional<unsigned> named, const std::vector<TRangedRow>& rows, TTableImport& import);
 
 // The numbers of the die on no row, and those on more than one.
-std::vector<std::string> Coverage(const std::vector<TRow>& rows, unsigned lowest, unsigned highest);
+std::vector<std::string> Coverage(const std::vector<TRangedRow>& rows, unsigned lowest, unsigned highest);
 
 } // namespace tableimport

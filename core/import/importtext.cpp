@@ -4,6 +4,7 @@
 #include "tableimport.h"
 #include "textencoding.h"
 
+#include <array>
 #include <optional>
 
 namespace tableimport {
@@ -83,18 +84,43 @@ std::size_t BreakAt(std::string_view text, std::size_t i)
     return j < text.size() && text[j] == '>' ? j + 1 - i : 0;
 }
 
+// What a byte is to the cleaning: printable ASCII written as it stands
+// (not the space, not '&'), in a markdown cell ('\\' and '<' aside) and
+// elsewhere.
+constexpr unsigned char PlainInCells = 1, PlainElsewhere = 2;
+constexpr std::array<unsigned char, 256> ByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = '!'; c < 0x7F; ++c)
+        kinds[c] = c == '&' ? 0 : c == '\\' || c == '<' ? PlainElsewhere : PlainInCells | PlainElsewhere;
+    return kinds;
+}();
+
 } // namespace
 
 TTableText::TTableText(std::string_view bytes)
 {
-    const bool ascii = AsciiRun(bytes, 0) == bytes.size();
-    ReadAsUtf8 = !ascii && ListEncodingOf(bytes) == TListEncoding::Utf8;
-    if (ReadAsUtf8 && bytes.starts_with(Utf8ByteOrderMark))
-        bytes.remove_prefix(Utf8ByteOrderMark.size());
-    if (ascii || (ReadAsUtf8 && IsValidUtf8(bytes))) {
+    // As ListEncodingOf reads it, in one pass for the common tables: a
+    // table of ASCII is Windows-1252; one that is valid UTF-8 throughout
+    // is UTF-8 when marked so, or when no Ctrl-Z comes before its first
+    // sequence.  Only a table with a broken sequence asks the sniffer.
+    const std::size_t firstWide = AsciiRun(bytes, 0);
+    if (firstWide == bytes.size()) {
         View = bytes;
         return;
     }
+    const bool marked = bytes.starts_with(Utf8ByteOrderMark);
+    const std::string_view text = marked ? bytes.substr(Utf8ByteOrderMark.size()) : bytes;
+    if (IsValidUtf8(text)) {
+        ReadAsUtf8 = marked || std::memchr(bytes.data(), 26, firstWide) == nullptr;
+        if (ReadAsUtf8) {
+            View = text;
+            return;
+        }
+    } else {
+        ReadAsUtf8 = marked || ListEncodingOf(bytes) == TListEncoding::Utf8;
+    }
+    if (ReadAsUtf8)
+        bytes = text;
     Decoded.reserve(bytes.size() + bytes.size() / 8);
     if (ReadAsUtf8) {
         TUtf8Decoder decoder;
@@ -163,15 +189,6 @@ std::string_view TrimBlanks(std::string_view s)
     return s.substr(0, end);
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    TLines cursor(text);
-    for (std::string_view line; cursor.Next(line);)
-        lines.push_back(line);
-    return lines;
-}
-
 void Clean(std::string_view text, bool markdown, TCleaned& cleaned)
 {
     std::string& out = cleaned.Text;
@@ -191,8 +208,31 @@ void Clean(std::string_view text, bool markdown, TCleaned& cleaned)
         if (c == '&')
             emit('&');
     };
+    const unsigned char plain = markdown ? PlainInCells : PlainElsewhere;
+    const auto isPlain = [&](std::size_t i) { return (ByteKinds[static_cast<unsigned char>(text[i])] & plain) != 0; };
     for (std::size_t i = 0; i < text.size();) {
         const char b = text[i];
+        if (isPlain(i)) {
+            // A run of it at once, and the single spaces between words in
+            // it: most of a row's text.
+            std::size_t j = i + 1;
+            for (;;) {
+                if (j < text.size() && isPlain(j))
+                    ++j;
+                else if (j + 1 < text.size() && text[j] == ' ' && isPlain(j + 1))
+                    j += 2;
+                else
+                    break;
+            }
+            if (blank && size > 0)
+                emit(' ');
+            blank = false;
+            if (size < TEffectListReader::Kept)
+                out.append(text.substr(i, std::min(j - i, TEffectListReader::Kept - size)));
+            size += j - i;
+            i = j;
+            continue;
+        }
         if (static_cast<unsigned char>(b) < 0x80) {
             if (markdown && b == '\\' && i + 1 < text.size() && text[i + 1] == '|') {
                 put('|');

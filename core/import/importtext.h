@@ -2,12 +2,12 @@
 // and dashes, its lines, and a row's text cleaned into a template.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tableimport {
 
@@ -75,8 +75,33 @@ inline void SkipBlanks(std::string_view s, std::size_t& i)
     }
 }
 
-// The physical lines: a line ends at CR LF, LF or CR.
-std::vector<std::string_view> SplitLines(std::string_view text);
+// The first byte from `i` on that is one of `Stops`, or the end of `s`:
+// eight bytes at a time, where a table's lines are long.
+template <char... Stops>
+std::size_t FindFirst(std::string_view s, std::size_t i)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const std::size_t n = s.size();
+    while (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, sizeof x);
+        // A byte of x ^ stop is zero where x holds the stop; the lowest
+        // flag is exact (the byte order is little-endian on the machines
+        // this is built for, and checked below).
+        const std::uint64_t found = ((((x ^ (static_cast<unsigned char>(Stops) * Ones)) - Ones) &
+                                      ~(x ^ (static_cast<unsigned char>(Stops) * Ones))) |
+                                     ...) &
+                                    Highs;
+        if (found != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        i += 8;
+    }
+    for (; i < n; ++i)
+        if (((s[i] == Stops) || ...))
+            return i;
+    return n;
+}
+static_assert(std::endian::native == std::endian::little, "FindFirst reads the lowest byte first");
 
 // The physical lines one after the other: a line ends at CR LF, LF or CR;
 // what follows the last line end is a line when it is not empty.

@@ -6,75 +6,94 @@ namespace tableimport {
 
 namespace {
 
-// A markdown row's cells: split at each '|' that no backslash escapes, the
-// empty cells outside the first and last '|' dropped.  An escaped '|' stays
-// in the cell as "\|", and the cleaning makes it '|'.
-std::vector<std::string_view> MarkdownCells(std::string_view line)
+// A markdown row's cells, handed to `take` one by one: split at each '|'
+// that no backslash escapes, the empty cells outside the first and last '|'
+// dropped.  An escaped '|' stays in the cell as "\|", and the cleaning
+// makes it '|'.  `line` is trimmed and begins with '|'.
+template <class Take>
+void MarkdownCells(std::string_view line, Take&& take)
 {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            ++i;
+    std::size_t start = 1;
+    for (std::size_t i = FindFirst<'|', '\\'>(line, 1); i < line.size(); i = FindFirst<'|', '\\'>(line, i + 1)) {
+        if (line[i] == '\\') {
+            ++i; // the character after it, whatever it is
             continue;
         }
-        if (line[i] == '|') {
-            cells.push_back(line.substr(start, i - start));
-            start = i + 1;
-        }
+        take(line.substr(start, i - start));
+        start = i + 1;
     }
-    cells.push_back(line.substr(start));
-    if (!cells.empty() && TrimBlanks(cells.front()).empty())
-        cells.erase(cells.begin());
-    if (!cells.empty() && TrimBlanks(cells.back()).empty() && line.ends_with('|'))
-        cells.pop_back();
-    return cells;
+    // After the last '|': a cell unless the line ends with that '|'.
+    if (start < line.size())
+        take(line.substr(start));
 }
 
-bool IsSeparatorRow(const std::vector<std::string_view>& cells)
+bool IsSeparatorCell(std::string_view cell)
 {
-    if (cells.empty())
-        return false;
-    for (std::string_view cell : cells) {
-        cell = TrimBlanks(cell);
-        if (cell.starts_with(':'))
-            cell.remove_prefix(1);
-        if (cell.ends_with(':'))
-            cell.remove_suffix(1);
-        if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos)
+    cell = TrimBlanks(cell);
+    if (cell.starts_with(':'))
+        cell.remove_prefix(1);
+    if (cell.ends_with(':'))
+        cell.remove_suffix(1);
+    return !cell.empty() && cell.find_first_not_of('-') == std::string_view::npos;
+}
+
+// The row under the heading: cells of dashes, a colon at either end.
+bool IsSeparatorRow(std::string_view line)
+{
+    // Bars, dashes, colons and blanks only, before the cells are looked
+    // at: a row of the table is told from its first characters.
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (c == '|' || c == '-' || c == ':' || IsAsciiBlank(c))
+            ++i;
+        else if (const std::size_t blank = MayBeginWideBlank(c) ? BlankAt(line, i) : 0)
+            i += blank;
+        else
             return false;
     }
-    return true;
+    bool any = false, all = true;
+    MarkdownCells(line, [&](std::string_view cell) {
+        any = true;
+        all = all && IsSeparatorCell(cell);
+    });
+    return any && all;
 }
 
 } // namespace
 
-bool IsMarkdownLine(std::string_view line)
+void TMarkdownLayout::Line(std::string_view line)
 {
-    return TrimBlanks(line).starts_with('|');
+    if (IsSeparatorRow(line)) {
+        if (!Headings.empty())
+            Headings.back() = true;
+        return;
+    }
+    std::size_t c = 0;
+    MarkdownCells(line, [&](std::string_view cell) { Columns.Cell(c++, cell); });
+    Columns.EndRecord();
+    Headings.push_back(false);
 }
 
-void ParseMarkdown(const std::vector<std::string_view>& lines, TParsed& parsed)
+void ParseMarkdown(std::string_view text, const TMarkdownLayout& layout, TRowSink& sink)
 {
-    parsed.Form = TTableForm::Markdown;
-    std::vector<TRecord> records;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string_view line = TrimBlanks(lines[n]);
+    sink.Form = TTableForm::Markdown;
+    TRecordRows rows(layout.Columns.Column(), true, sink);
+    std::size_t record = 0;
+    TLines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        line = TrimBlanks(line);
         if (line.empty())
             continue;
-        if (!IsMarkdownLine(line)) {
-            HeadingOrUnread(parsed, n + 1, line, records.empty());
+        if (!line.starts_with('|')) {
+            HeadingOrUnread(sink, lines.Number(), line, record == 0);
             continue;
         }
-        std::vector<std::string_view> cells = MarkdownCells(line);
-        if (IsSeparatorRow(cells)) {
-            if (!records.empty())
-                records.back().Heading = true;
+        if (IsSeparatorRow(line))
             continue;
-        }
-        records.push_back({n + 1, std::move(cells)});
+        rows.Begin(lines.Number(), layout.Headings[record++]);
+        MarkdownCells(line, [&](std::string_view cell) { rows.Cell(cell); });
+        rows.End();
     }
-    ParseRecords(records, parsed, true);
 }
 
 } // namespace tableimport

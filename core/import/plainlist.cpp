@@ -17,13 +17,14 @@ std::string_view WithoutBullet(std::string_view line)
 
 } // namespace
 
-void ParsePlainList(const std::vector<std::string_view>& lines, TParsed& parsed)
+void ParsePlainList(std::string_view text, TRowSink& sink)
 {
-    parsed.Form = TTableForm::Plain;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string_view line = TrimBlanks(lines[n]);
+    sink.Form = TTableForm::Plain;
+    TLines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        line = TrimBlanks(line);
         if (!line.empty())
-            parsed.Rows.push_back({n + 1, std::nullopt, WithoutBullet(line)});
+            sink.Row({lines.Number(), std::nullopt, WithoutBullet(line)});
     }
 }
 

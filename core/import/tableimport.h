@@ -9,9 +9,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 enum class TTableForm { Die, Markdown, Csv, Plain };
@@ -20,6 +26,94 @@ enum class TTableForm { Die, Markdown, Csv, Plain };
 struct TImportNote {
     std::size_t Line; // 1-based, in the table
     std::string Text; // ASCII: the row's own text is never quoted
+};
+
+// Notes in the order of their lines, a byte or two each: a table of
+// millions of rows past the last line a list holds has a note on each.
+// Read one after the other, or by place (a few steps from the nearest
+// mark).
+class TImportNotes {
+public:
+    class const_iterator;
+    using value_type = TImportNote;
+    using iterator = const_iterator;
+
+    TImportNotes() = default;
+    TImportNotes(const TImportNotes& other);
+    TImportNotes& operator=(const TImportNotes& other);
+    TImportNotes(TImportNotes&& other) noexcept { Swap(other); }
+    TImportNotes& operator=(TImportNotes&& other) noexcept
+    {
+        TImportNotes(std::move(other)).Swap(*this);
+        return *this;
+    }
+    void Swap(TImportNotes& other) noexcept;
+
+    // A note on a line no lower than the last note's.
+    void Add(std::size_t line, std::string_view text);
+    void push_back(const TImportNote& note) { Add(note.Line, note.Text); }
+
+    std::size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    TImportNote operator[](std::size_t k) const;
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    // Each note's line and text in order, the text as the notes hold it.
+    void ForEach(const std::function<void(std::size_t line, std::string_view text)>& take) const;
+
+private:
+    friend class const_iterator;
+    // Where the notes from a multiple of MarkEvery begin, and the line and
+    // text of the note before.
+    struct TMark {
+        std::size_t Offset, Line;
+        std::uint32_t Text;
+    };
+    static constexpr std::size_t MarkEvery = 64;
+    // The note at `offset` after one on `line` with `text`; `offset` moves
+    // past it.
+    void Step(std::size_t& offset, std::size_t& line, std::uint32_t& text) const;
+
+    // Each note as the lines from the one before (the first: from line 0),
+    // times two, plus one when its text is not the one before's, then that
+    // text's number: each a base-128 number, the low digits first.
+    std::vector<unsigned char> Bytes;
+    std::vector<TMark> Marks;
+    std::deque<std::string> Texts;                             // each once
+    std::unordered_map<std::string_view, std::uint32_t> Known; // into Texts
+    std::size_t Count = 0, LastLine = 0;
+    std::uint32_t LastText = ~0u;
+};
+
+class TImportNotes::const_iterator {
+public:
+    using value_type = TImportNote;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+
+    const_iterator() = default;
+    TImportNote operator*() const { return {Line, Notes->Texts[Text]}; }
+    const_iterator& operator++()
+    {
+        if (++Index < Notes->Count)
+            Notes->Step(Offset, Line, Text);
+        return *this;
+    }
+    const_iterator operator++(int)
+    {
+        const_iterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const const_iterator& other) const { return Index == other.Index; }
+
+private:
+    friend class TImportNotes;
+    const TImportNotes* Notes = nullptr;
+    std::size_t Index = 0, Offset = 0, Line = 0;
+    std::uint32_t Text = 0;
 };
 
 struct TTableImport {
@@ -31,8 +125,8 @@ struct TTableImport {
     // The numbers of the die, Lowest to Highest; Highest is 0 when the rows
     // name no numbers (a plain list).
     unsigned Lowest = 1, Highest = 0;
-    std::vector<TImportNote> Unread;   // lines that could not be read, and why
-    std::vector<TImportNote> Replaced; // lines with characters that Windows-1252 lacks
+    TImportNotes Unread;               // lines that could not be read, and why
+    TImportNotes Replaced;             // lines with characters that Windows-1252 lacks
     std::vector<std::string> Coverage; // the die's numbers on no row, or on more than one
 
     bool AllRead() const { return Unread.empty() && Rows > 0; }
@@ -55,6 +149,10 @@ bool LooksLikeTable(std::string_view bytes);
 // then each line not read, each line with characters replaced, each gap or
 // overlap.  ASCII, but for `name`.
 std::vector<std::string> ImportReport(const TTableImport& import, std::string_view name);
+// The same, each message handed to `tell` as it is made and none kept: a
+// table of millions of lines not read has a message for each.
+void ImportReport(const TTableImport& import, std::string_view name,
+                  const std::function<void(std::string_view message)>& tell);
 
 // A character as the byte an imported template holds: its Windows-1252
 // byte, or none when the code page lacks it.  Control characters, the C1

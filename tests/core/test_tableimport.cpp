@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -170,6 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    1,
                    {}},
+        // The loader reads no further than a Ctrl-Z: UTF-8 after it does
+        // not make the table UTF-8.  (Its two bytes, written as they stand,
+        // make the list UTF-8 in turn.)
+        ImportCase{
+            "ctrl_z_before_the_first_sequence", "1 A\x1a\n2 Caf\xc3\xa9\n", {{"A?", 1}, {"Caf\xe9", 1}}, 1, 2, {}},
+        ImportCase{"ctrl_z_after_it", "1 Caf\xc3\xa9\n2 B\x1a\n", {{"Caf\xe9", 1}, {"B?", 1}}, 1, 2, {}, {}, true},
+        ImportCase{"broken_sequence_reads_windows_1252",
+                   "1 Caf\xc3\xa9\n2 \xff\n",
+                   {{"Caf\xc3\xa9", 1}, {"\xff", 1}},
+                   1,
+                   2,
+                   {}},
         ImportCase{
             "character_windows_1252_lacks", "1 \xce\xa9mega\n2 B\n", {{"?mega", 1}, {"B", 1}}, 1, 2, {}, {}, true},
         ImportCase{"ampersand_doubling_past_the_length_of_a_template",
@@ -205,6 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{
             "csv_field_over_two_lines", "1;\"A\nand more\"\n2;B\nbad;C\n", {{"A and more", 1}, {"B", 1}}, 1, 2, {4}},
         ImportCase{"csv_quote_never_closed", "1,A\n2,B\n3,\"C\n4,D\n", {{"A", 1}, {"B", 1}}, 1, 2, {3}},
+        // Quoted fields with "" are rebuilt: each must still be whole when
+        // the next is read.
+        ImportCase{"csv_rebuilt_fields_joined",
+                   "d20,Effect,Note\n1-10,\"a \"\"b\"\"\",\"c \"\"d\"\"\"\n11-20,plain,\"x \"\"y\"\" z\"\n",
+                   {{"a \"b\" c \"d\"", 10}, {"plain x \"y\" z", 10}},
+                   1,
+                   20,
+                   {}},
         // ---- Plain lists
         ImportCase{
             "plain_list",
@@ -236,6 +257,109 @@ TEST(TableImport, StopsAtTheLinesThatTheNumberFieldHolds)
     const TEffectList list = ParseEffectList(import.List);
     ASSERT_EQ(list.size(), MaxImportedTemplates);
     EXPECT_EQ(list[list.size() - 1], "B");
+}
+
+// Past the last line the list holds, each row is told as such, unless it
+// could not be read in any case: then it is told why.
+TEST(TableImport, TellsEachRowPastTheLastLineOfTheList)
+{
+    std::string table = "1-99999 A\n";
+    for (int k = 0; k < 300; ++k)
+        table += k % 3 == 0 ? "\n5 B\n" : "5 B\n";
+    table += "6 %Foo% rises\n7\n8 " + Long + "\n9 \xe2\x80\x8b\n10 " + std::string(128, '&') + "\n11 <br>\n";
+    const TTableImport import = ImportTable(table);
+    EXPECT_EQ(import.Templates, MaxImportedTemplates);
+    ASSERT_EQ(import.Unread.size(), 306u);
+    std::size_t expectedLine = 1, k = 0;
+    for (const TImportNote& note : import.Unread) {
+        if (k++ == 300)
+            break;
+        expectedLine += k % 3 == 1 ? 2 : 1;
+        EXPECT_EQ(note.Line, expectedLine);
+        EXPECT_EQ(note.Text, "the list would pass 99999 lines");
+    }
+    std::vector<std::string> last;
+    for (std::size_t n = 300; n < import.Unread.size(); ++n)
+        last.push_back(import.Unread[n].Text);
+    EXPECT_EQ(last, (std::vector<std::string>{
+                        "%Foo% is written as a placeholder, and an effect list has none of that name",
+                        "the row has no text",
+                        "the text takes 300 characters, more than the 255 of a template",
+                        "the row has no text",
+                        "the text takes 256 characters, more than the 255 of a template",
+                        "the list would pass 99999 lines",
+                    }));
+}
+
+// The column of ranges is the one where most records hold one, the lowest
+// of those that tie, counted past the 255 that a byte holds.
+TEST(TableImport, FindsTheRangeColumnAmongManyRecords)
+{
+    struct ColumnCase {
+        std::size_t inFirst, inSecond; // records with a range in each column
+        TRuns templates;
+    };
+    for (const ColumnCase& c : {ColumnCase{300, 301, {{"7", 300}, {"x", 1}}}, ColumnCase{301, 301, {{"1", 301}}},
+                                ColumnCase{302, 260, {{"1", 260}, {"y", 42}}}}) {
+        std::string table = "| Effect | Roll |\n|---|---|\n";
+        for (std::size_t r = 0; r < 600; ++r)
+            table += std::string("| ") + (r < c.inFirst ? "7" : "x") + " | " + (r < c.inSecond ? "1" : "y") + " |\n";
+        const TTableImport import = ImportTable(table);
+        EXPECT_EQ(Runs(ParseEffectList(import.List)), c.templates) << c.inFirst << " and " << c.inSecond;
+    }
+}
+
+TEST(ImportNotes, ReadInOrderByPlaceAndAfterACopy)
+{
+    // Lines apart by none, by one, by more than a byte holds; texts that
+    // come back.
+    std::vector<std::pair<std::size_t, std::string>> added;
+    std::size_t line = 1;
+    for (std::size_t k = 0; k < 300; ++k) {
+        line += std::vector<std::size_t>{0, 1, 127, 128, 200000}[k % 5];
+        added.emplace_back(line, std::vector<std::string>{"not a row of the table", "the row has no text",
+                                                          "a quote is never closed"}[k % 7 % 3]);
+    }
+    std::vector<std::pair<std::size_t, std::string>> read;
+    const auto readAll = [&read](const TImportNotes& notes) {
+        read.clear();
+        for (const TImportNote& note : notes)
+            read.emplace_back(note.Line, note.Text);
+        return read;
+    };
+    std::optional<TImportNotes> notes(std::in_place);
+    for (const auto& [l, text] : added)
+        notes->Add(l, text);
+    ASSERT_EQ(notes->size(), added.size());
+    EXPECT_EQ(readAll(*notes), added);
+    for (const std::size_t k : {0, 1, 62, 63, 64, 65, 127, 128, 299}) {
+        EXPECT_EQ((*notes)[k].Line, added[k].first) << k;
+        EXPECT_EQ((*notes)[k].Text, added[k].second) << k;
+    }
+    std::vector<std::pair<std::size_t, std::string>> each;
+    notes->ForEach([&](std::size_t l, std::string_view text) { each.emplace_back(l, text); });
+    EXPECT_EQ(each, added);
+
+    TImportNotes copy = *notes;
+    TImportNotes moved = std::move(*notes);
+    notes.reset();
+    EXPECT_EQ(readAll(copy), added);
+    EXPECT_EQ(readAll(moved), added);
+    copy.Add(line, "a quote is never closed");
+    copy.Add(line + 1, "a text the copy has alone");
+    EXPECT_EQ(copy.size(), added.size() + 2);
+    EXPECT_EQ(copy[added.size() + 1].Text, "a text the copy has alone");
+    EXPECT_EQ(readAll(moved), added);
+}
+
+// The report made a message at a time is the report.
+TEST(TableImport, ReportsEachMessageAsItIsMade)
+{
+    const TTableImport import = ImportTable("d20\n1-5 A\n4-8 B\nprose\n9 \xce\xa9\n11-20 C\n");
+    std::vector<std::string> told;
+    ImportReport(import, "t.md", [&told](std::string_view message) { told.emplace_back(message); });
+    EXPECT_EQ(told, ImportReport(import, "t.md"));
+    EXPECT_EQ(told.size(), 5u);
 }
 
 TEST(TableImport, ReportsWhatItReadAndWhatNot)
