@@ -1,7 +1,7 @@
 #!/bin/bash
 # Sets up, checks the format, builds and runs every test: the suite in
 # build/, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-asan/, and a bounded run of the fuzz target.  The test builds stop
+# in build-asan/, and a bounded run of each fuzz target.  The test builds stop
 # on any compiler warning.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
