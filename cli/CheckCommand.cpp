@@ -29,9 +29,10 @@ QString Description()
     return QStringLiteral(
                "Reads an effect list and reports, one line each with its line number, what the loader will do that\n"
                "its author may not expect. A finding that repeats on more than 10 lines is reported on the first 10,\n"
-               "then counted. The last line counts the templates and says how the list is read: as UTF-8 when it\n"
-               "begins with a UTF-8 byte order mark, or is all valid UTF-8 with at least one character past ASCII;\n"
-               "otherwise byte for byte, as Windows-1252.\n"
+               "then counted; past 100 findings of one kind, the lines that hold more are counted, not listed. The\n"
+               "last line counts the templates and says how the list is read: as UTF-8 when it begins with a UTF-8\n"
+               "byte order mark, or is all valid UTF-8 with at least one character past ASCII; otherwise byte for\n"
+               "byte, as Windows-1252.\n"
                "Exit status: 0 nothing to report, 1 findings, 2 trouble: bad usage, the file cannot be read, or the\n"
                "report cannot be written.\n"
                "With FILE - it checks standard input. Without FILE it checks the list that the window would use,\n"

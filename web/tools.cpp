@@ -22,17 +22,13 @@ namespace {
 using web::Input;
 using web::Output;
 
-// The findings a report keeps; `quillovar check` lists every one.
-constexpr std::size_t ReportedFindings = 1000;
-
-// The last check's report: the lines of its first findings, each to follow
-// the list's name, and the lines that end it.  While the check is under
-// way, how far into the input it has read.
+// The last check's report: the lines of its findings, each to follow the
+// list's name, at most TListCheck::MostReported, and the line that ends it.
+// While the check is under way, how far into the input it has read.
 std::vector<std::string> FindingLines;
 std::string ReportEnd;
 std::optional<TListCheck> Checking;
 std::size_t CheckedBytes = 0;
-std::size_t FindingsSeen = 0;
 
 void DropReport()
 {
@@ -47,22 +43,16 @@ extern "C" {
 
 // Checks the input bytes as `quillovar check` does, a piece at a time, so
 // that the page stays live on a long list: qv_check_begin, then
-// qv_check_step until it returns 0.  The report keeps the first
-// ReportedFindings findings, folds included, and counts the rest.
+// qv_check_step until it returns 0.  The report is check's, folds and
+// counts included.
 EMSCRIPTEN_KEEPALIVE int qv_check_begin()
 {
     try {
         DropReport();
-        FindingsSeen = 0;
         CheckedBytes = 0;
         // The loader decides how the list is read from the whole input.
-        Checking.emplace(
-            [](const TListFinding& finding) {
-                ++FindingsSeen;
-                if (FindingLines.size() < ReportedFindings)
-                    FindingLines.push_back(FindingLine("", finding));
-            },
-            ListEncodingOf(Input));
+        Checking.emplace([](const TListFinding& finding) { FindingLines.push_back(FindingLine("", finding)); },
+                         ListEncodingOf(Input));
         return 0;
     } catch (const std::exception&) {
         DropReport();
@@ -83,9 +73,7 @@ EMSCRIPTEN_KEEPALIVE int qv_check_step(std::size_t length)
         if (more && CheckedBytes < Input.size())
             return 1;
         Checking->Finish();
-        if (FindingsSeen > FindingLines.size())
-            ReportEnd = UnlistedFindingsLine(FindingsSeen - FindingLines.size()) + "\n";
-        ReportEnd += CheckSummaryLine(Checking->Templates(), Checking->SeeEffect(), Checking->Encoding()) + "\n";
+        ReportEnd = CheckSummaryLine(Checking->Templates(), Checking->SeeEffect(), Checking->Encoding()) + "\n";
         Checking.reset();
         return 0;
     } catch (const std::exception&) {
@@ -94,9 +82,9 @@ EMSCRIPTEN_KEEPALIVE int qv_check_step(std::size_t length)
     }
 }
 
-// The lines of the findings kept in the report.  Line i, as `quillovar
-// check` prints it after the list's name, without its line end; empty past
-// the last.
+// The lines of the findings in the report.  Line i, as `quillovar check`
+// prints it after the list's name, without its line end; empty past the
+// last.
 EMSCRIPTEN_KEEPALIVE int qv_report_findings()
 {
     return static_cast<int>(FindingLines.size());
@@ -110,9 +98,8 @@ EMSCRIPTEN_KEEPALIVE std::size_t qv_finding_length(int i)
     return i >= 0 && static_cast<std::size_t>(i) < FindingLines.size() ? FindingLines[i].size() : 0;
 }
 
-// The lines that end the report, each ended by a line end: the count of the
-// findings not kept, if any, then the count of the templates and how the
-// list is read.
+// The line that ends the report, with its line end: the count of the
+// templates and how the list is read.
 EMSCRIPTEN_KEEPALIVE const char* qv_report_end()
 {
     return ReportEnd.data();

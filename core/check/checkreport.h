@@ -11,12 +11,10 @@
 #include <string_view>
 
 // A finding in the list `name`: "NAME:LINE: TEXT", or for a folded one
-// "NAME:LINE-LAST: the same on MORE more lines: TEXT".
+// "NAME:LINE-LAST: the same on MORE more lines: TEXT"; for the count of
+// the lines of a kind not listed, "NAME:LINE-LAST: MORE more lines with
+// unknown placeholders, not listed one by one".
 std::string FindingLine(std::string_view name, const TListFinding& finding);
-
-// For a report that lists only its first findings: how many it leaves out,
-// and where every one is listed.
-std::string UnlistedFindingsLine(std::size_t count);
 
 // The report's last line: the templates, how many of them set the Target
 // line to "See effect.", and how the list is read.

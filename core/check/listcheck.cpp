@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace {
 
-// How many different findings are folded at most; past them a finding is
-// reported on every line, so that the memory stays bounded.
+// How many different findings are folded at most; past them a finding
+// counts only towards its kind's, so that the memory stays bounded.
 constexpr std::size_t MaxAlike = 1000;
 // The reader's templates are dropped after this many bytes.
 constexpr std::size_t Slice = 16384;
@@ -20,6 +21,14 @@ bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+// The finding of a line that gives an empty template, by its length: the
+// same on every line of a file of empty lines, so made only once.
+constexpr std::array<std::string_view, TEffectListReader::Skipped + 1> EmptyLine = {
+    "line of 0 characters gives an empty template", "line of 1 characters gives an empty template",
+    "line of 2 characters gives an empty template", "line of 3 characters gives an empty template",
+    "line of 4 characters gives an empty template", "line of 5 characters gives an empty template",
+};
 
 // Whether the skipped characters hold nothing but a number and blanks, so
 // that no text is lost with them.
@@ -53,6 +62,12 @@ bool HasSingleAmpersand(std::string_view t)
 bool IsControl(unsigned char c)
 {
     return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+// Whether the template holds a byte that IsControl takes.
+bool HasControl(std::string_view t)
+{
+    return std::any_of(t.begin(), t.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
 }
 
 const char* EndName(TEffectLineObserver::TEnd end)
@@ -100,7 +115,7 @@ void TListCheck::EndOfText(std::string_view rest)
     if (TextAfterEnd || rest.find_first_not_of(std::string_view("\x1a\r\n", 3)) == std::string_view::npos)
         return;
     TextAfterEnd = true;
-    Add(CtrlZLine, "Ctrl-Z ends the file here; the lines after it are not loaded");
+    Add(TFindingKind::CtrlZ, CtrlZLine, "Ctrl-Z ends the file here; the lines after it are not loaded");
 }
 
 void TListCheck::Finish()
@@ -112,7 +127,7 @@ void TListCheck::Finish()
         Reader.Finish();
     Scratch.clear();
     if (TemplateCount == 0)
-        Add(1, "the list holds no template: every effect will be a built-in one");
+        Add(TFindingKind::NoTemplate, 1, "the list holds no template: every effect will be a built-in one");
 
     std::vector<std::pair<const std::string*, const TAlike*>> folded;
     for (const auto& [text, alike] : Alike)
@@ -121,27 +136,66 @@ void TListCheck::Finish()
     std::sort(folded.begin(), folded.end(),
               [](const auto& a, const auto& b) { return a.second->Order < b.second->Order; });
     for (const auto& [text, alike] : folded)
-        Report({alike->FirstFolded, *text, alike->Count - ShownAlike, alike->LastLine});
+        Report({alike->FirstFolded, *text, alike->Count - ShownAlike, alike->LastLine, alike->Kind});
+    for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+        if (const TUnlisted& unlisted = Unlisted[kind]; unlisted.Lines > 0)
+            Report({unlisted.FirstLine, "", unlisted.Lines, unlisted.LastLine, static_cast<TFindingKind>(kind), true});
 }
 
-void TListCheck::Add(std::size_t line, std::string text)
+// A finding seen ShownAlike times is folded; past ShownOfKind findings of
+// its kind, a new one is only counted with its line.  Only the findings
+// reported one by one are kept to be folded: at most ShownOfKind a kind.
+void TListCheck::Add(TFindingKind kind, std::size_t line, std::string_view text)
 {
-    auto found = Alike.find(text);
-    if (found == Alike.end()) {
-        if (Alike.size() >= MaxAlike) {
-            Report({line, std::move(text)});
+    const auto k = static_cast<std::size_t>(kind);
+    // The same finding as the last of its kind, most often, is found
+    // without a look-up.
+    TAlikeMap::value_type* alike = Recent[k];
+    if (!alike || alike->first != text) {
+        const auto found = Alike.find(text);
+        alike = found == Alike.end() ? nullptr : &*found;
+    }
+    if (alike) {
+        Recent[k] = alike;
+        TAlike& seen = alike->second;
+        if (seen.Count >= ShownAlike) {
+            if (++seen.Count == ShownAlike + 1)
+                seen.FirstFolded = line;
+            seen.LastLine = line;
             return;
         }
-        found = Alike.emplace(text, TAlike{0, 0, 0, Alike.size()}).first;
     }
-    TAlike& alike = found->second;
-    if (++alike.Count <= ShownAlike) {
-        Report({line, std::move(text)});
+    TUnlisted& unlisted = Unlisted[k];
+    if (unlisted.Reported >= ShownOfKind) {
+        if (unlisted.Lines == 0 || unlisted.LastLine != line) {
+            if (unlisted.Lines++ == 0)
+                unlisted.FirstLine = line;
+            unlisted.LastLine = line;
+        }
         return;
     }
-    if (alike.Count == ShownAlike + 1)
-        alike.FirstFolded = line;
-    alike.LastLine = line;
+    ++unlisted.Reported;
+    if (!alike && Alike.size() < MaxAlike) {
+        alike = &*Alike.emplace(std::string(text), TAlike{0, 0, 0, Alike.size(), kind}).first;
+        Recent[k] = alike;
+    }
+    if (alike)
+        ++alike->second.Count;
+    Report({line, std::string(text), 0, 0, kind});
+}
+
+template <class... TParts>
+std::string_view TListCheck::Say(const TParts&... parts)
+{
+    Said.clear();
+    const auto put = [this](const auto& part) {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>)
+            Said += std::to_string(part);
+        else
+            Said += part;
+    };
+    (put(parts), ...);
+    return Said;
 }
 
 void TListCheck::Lacking(char32_t c)
@@ -156,75 +210,93 @@ void TListCheck::LineRead(const std::string& t, std::string_view skipped, std::s
     const std::size_t lineNo = ++Lines;
     ++TemplateCount;
     if (!OnlyNumbered(skipped))
-        Add(lineNo, "text in characters 1 to 5, which are skipped: begin each line with its number and blanks, "
-                    "5 characters in all, as \"0001 \"");
+        Add(TFindingKind::Skipped, lineNo,
+            "text in characters 1 to 5, which are skipped: begin each line with its number and blanks, "
+            "5 characters in all, as \"0001 \"");
     if (length > TEffectListReader::Skipped + TEffectListReader::Kept)
-        Add(lineNo, "line of " + std::to_string(length) + " characters is cut at 260");
+        Add(TFindingKind::Cut, lineNo, Say("line of ", length, " characters is cut at 260"));
     else if (length <= TEffectListReader::Skipped)
-        Add(lineNo, "line of " + std::to_string(length) + " characters gives an empty template");
-    if (!t.empty() && IsBlank(t.front()))
-        Add(lineNo, "the template begins with a blank: its number and blanks take more than 5 characters");
+        Add(TFindingKind::Empty, lineNo, EmptyLine[length]);
+    if (t.empty()) { // nothing more to find
+        LineLacking.clear();
+        if (SetsSeeEffect(TPlaceholders{}))
+            ++SeeEffectCount;
+        return;
+    }
+    if (IsBlank(t.front()))
+        Add(TFindingKind::Blank, lineNo,
+            "the template begins with a blank: its number and blanks take more than 5 characters");
     if (HasSingleAmpersand(t))
-        Add(lineNo, "a single & is hidden in the window and underlines the character after it; "
-                    "&& shows one &");
+        Add(TFindingKind::Ampersand, lineNo,
+            "a single & is hidden in the window and underlines the character after it; && shows one &");
 
-    std::vector<std::string_view> seen;
-    for (std::string_view word : PercentWords(t)) {
-        if (std::find(seen.begin(), seen.end(), word) != seen.end())
-            continue;
-        seen.push_back(word);
-        const std::optional<std::string_view> known = PlaceholderOf(word);
-        if (!known)
-            Add(lineNo, std::string(word) + " is no placeholder and stays as written");
-        else if (word != *known)
-            Add(lineNo,
-                std::string(word) + " is replaced like " + std::string(*known) +
-                    (*known == ObjectsPlaceholder ? "" : ", but only the lower-case form counts for the Target line"));
-    }
-
-    std::string controls;
-    std::array<bool, 256> listed{};
-    std::size_t kinds = 0;
-    for (const char c : t) {
-        const auto u = static_cast<unsigned char>(c);
-        if (IsControl(u) && !listed[u]) {
-            listed[u] = true;
-            controls += (kinds++ ? ", 0x" : "0x") + HexByte(u);
+    const TPlaceholders found = ScanPlaceholders(t);
+    if (t.find('%') != std::string::npos) {
+        std::vector<std::string_view> seen;
+        for (std::string_view word : PercentWords(t)) {
+            if (std::find(seen.begin(), seen.end(), word) != seen.end())
+                continue;
+            seen.push_back(word);
+            const std::optional<std::string_view> known = PlaceholderOf(word);
+            if (!known)
+                Add(TFindingKind::Unknown, lineNo, Say(word, " is no placeholder and stays as written"));
+            else if (word != *known)
+                Add(TFindingKind::Case, lineNo,
+                    Say(word, " is replaced like ", *known,
+                        *known == ObjectsPlaceholder ? ""
+                                                     : ", but only the lower-case form counts for the Target line"));
         }
     }
-    if (kinds > 0)
-        Add(lineNo, std::string(kinds == 1 ? "control character " : "control characters ") + controls +
-                        " in the template, kept as they are");
 
-    std::string names;
-    std::size_t named = 0;
-    bool broken = false;
-    for (const char32_t c : LineLacking) {
-        if (c == TUtf8Decoder::Replacement) {
-            broken = true;
-            continue;
+    if (HasControl(t)) {
+        std::string controls;
+        std::array<bool, 256> listed{};
+        std::size_t kinds = 0;
+        for (const char c : t) {
+            const auto u = static_cast<unsigned char>(c);
+            if (IsControl(u) && !listed[u]) {
+                listed[u] = true;
+                controls += (kinds++ ? ", 0x" : "0x") + HexByte(u);
+            }
         }
-        names += (named++ ? ", " : "") + CodePointName(c);
+        Add(TFindingKind::Control, lineNo,
+            Say(kinds == 1 ? "control character " : "control characters ", controls,
+                " in the template, kept as they are"));
     }
-    LineLacking.clear();
-    if (named > 0)
-        Add(lineNo, names + (named == 1 ? " is not in Windows-1252 and shows" : " are not in Windows-1252 and show") +
-                        " as \"?\"");
-    if (broken)
-        Add(lineNo, "bytes that are no UTF-8 show as \"?\"");
+
+    if (!LineLacking.empty()) {
+        std::string names;
+        std::size_t named = 0;
+        bool broken = false;
+        for (const char32_t c : LineLacking) {
+            if (c == TUtf8Decoder::Replacement) {
+                broken = true;
+                continue;
+            }
+            names += (named++ ? ", " : "") + CodePointName(c);
+        }
+        LineLacking.clear();
+        if (named > 0)
+            Add(TFindingKind::Lacking, lineNo,
+                Say(names, named == 1 ? " is not in Windows-1252 and shows" : " are not in Windows-1252 and show",
+                    " as \"?\""));
+        if (broken)
+            Add(TFindingKind::Broken, lineNo, "bytes that are no UTF-8 show as \"?\"");
+    }
 
     // Measured with the widest words the placeholders can bring.
-    const TEffectBoxLayout box = LayOutEffect(WidestExpansion(t));
+    const TEffectBoxLayout box = LayOutEffect(WidestExpansion(t, found));
     if (box.Lines > EffectBoxWholeLines)
-        Add(lineNo, "the template needs about " + std::to_string(box.Lines) +
-                        " lines in the window's Effect box, which shows " + std::to_string(EffectBoxWholeLines) +
-                        " whole lines; shorten it");
+        Add(TFindingKind::TooLong, lineNo,
+            Say("the template needs about ", box.Lines, " lines in the window's Effect box, which shows ",
+                EffectBoxWholeLines, " whole lines; shorten it"));
     if (box.WideWord > 0)
-        Add(lineNo, "a word of " + std::to_string(box.WideWord) +
-                        " characters is wider than the window's Effect box, which cuts it at its right edge; "
-                        "break it with a blank");
+        Add(TFindingKind::WideWord, lineNo,
+            Say("a word of ", box.WideWord,
+                " characters is wider than the window's Effect box, which cuts it at its right edge; "
+                "break it with a blank"));
 
-    if (SetsSeeEffect(ScanPlaceholders(t)))
+    if (SetsSeeEffect(found))
         ++SeeEffectCount;
 }
 
@@ -237,7 +309,8 @@ void TListCheck::LineEnded(TEnd end)
     if (FirstEnd == TEnd::None)
         FirstEnd = end;
     else if (end != FirstEnd && !MixedReported) {
-        Add(Lines, std::string("line ends in ") + EndName(end) + " where the lines before end in " + EndName(FirstEnd));
+        Add(TFindingKind::LineEnds, Lines,
+            Say("line ends in ", EndName(end), " where the lines before end in ", EndName(FirstEnd)));
         MixedReported = true;
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 struct CheckCase {
@@ -276,6 +278,153 @@ TEST(ListCheck, FoldsAFindingRepeatedOnManyLines)
     EXPECT_EQ(report.Templates, 52u);
 }
 
+// Past ShownOfKind findings of one kind, the lines with more of them are
+// counted in one line at the end, their first and last with them; a
+// finding folded as the same on many lines stays folded.
+TEST(ListCheck, CountsTheLinesOfAKindPastTheFirstHundred)
+{
+    const auto lines = [](std::size_t count, const auto& line) {
+        std::string bytes;
+        for (std::size_t i = 1; i <= count; ++i)
+            bytes += "0001 " + line(i) + "\r\n";
+        return bytes;
+    };
+    const auto word = [](std::size_t i) { return "%w" + std::to_string(i) + "%"; };
+    const struct {
+        std::string name, bytes;
+        std::size_t listed; // findings of their kind reported one by one
+        TListFinding unlisted;
+        std::size_t findings;
+    } cases[] = {
+        {"one word a line", lines(1500, word), 100, {101, "", 1400, 1500, TFindingKind::Unknown, true}, 101},
+        {"the hundredth fills the count", lines(100, word), 100, {0, "", 0, 0, TFindingKind::Unknown}, 100},
+        {"two words a line, counted as lines",
+         lines(150, [&](std::size_t i) { return word(2 * i) + word(2 * i + 1); }),
+         100,
+         {51, "", 100, 150, TFindingKind::Unknown, true},
+         101},
+        {"the count breaks a line",
+         lines(49, [&](std::size_t i) { return word(2 * i) + word(2 * i + 1); }) + "0001 %x%%y%%z%\r\n",
+         100,
+         {50, "", 1, 50, TFindingKind::Unknown, true},
+         101},
+        // %a% on every line: ten, then the same on the rest; the words
+        // take the other ninety.
+        {"beside a fold",
+         lines(200, [&](std::size_t i) { return "%a% " + word(i); }),
+         100,
+         {91, "", 110, 200, TFindingKind::Unknown, true},
+         102},
+        {"lines of every length",
+         lines(300, [](std::size_t i) { return std::string(260 + i, 'x'); }),
+         100,
+         {101, "", 200, 300, TFindingKind::Cut, true},
+         112},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TListReport report = CheckEffectList(c.bytes);
+        std::size_t listed = 0;
+        std::vector<TListFinding> unlisted;
+        for (const TListFinding& f : report.Findings) {
+            if (f.Unlisted)
+                unlisted.push_back(f);
+            else if (f.Kind == c.unlisted.Kind && f.More == 0)
+                ++listed;
+        }
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(report.Findings.size(), c.findings);
+        if (c.unlisted.Unlisted) {
+            ASSERT_EQ(unlisted.size(), 1u);
+            EXPECT_EQ(unlisted[0].Line, c.unlisted.Line);
+            EXPECT_EQ(unlisted[0].More, c.unlisted.More);
+            EXPECT_EQ(unlisted[0].LastLine, c.unlisted.LastLine);
+            EXPECT_EQ(unlisted[0].Kind, c.unlisted.Kind);
+            EXPECT_TRUE(report.Findings.back().Unlisted) << "the count comes last";
+        } else {
+            EXPECT_TRUE(unlisted.empty());
+        }
+    }
+    // The fold of %a% stays as it was, before the count.
+    const TListReport beside = CheckEffectList(lines(200, [&](std::size_t i) { return "%a% " + word(i); }));
+    const TListFinding& fold = beside.Findings[beside.Findings.size() - 2];
+    EXPECT_EQ(fold.Text, "%a% is no placeholder and stays as written");
+    EXPECT_EQ(fold.Line, 11u);
+    EXPECT_EQ(fold.More, 190u);
+    EXPECT_EQ(fold.LastLine, 200u);
+}
+
+// A list made to give as many findings as it can, of every kind and each
+// different from line to line: the report stays within its bound, and the
+// counts of templates stay right.
+TEST(ListCheck, ReportStaysWithinItsBound)
+{
+    std::string bytes = "\xEF\xBB\xBF"; // read as UTF-8, so that characters can be lacking
+    std::size_t templates = 0;
+    const auto caseOf = [](std::string word, std::size_t bits) {
+        for (std::size_t j = 0; j < word.size(); ++j)
+            if (bits >> j & 1)
+                word[j] = static_cast<char>(word[j] - 'a' + 'A');
+        return "%" + word + "%";
+    };
+    for (std::size_t i = 0; i < 4000; ++i, ++templates) {
+        std::string line = i % 7 ? "0001 " : "Rain "; // text in the skipped characters
+        if (i % 5 == 0)
+            line += ' '; // a template that begins with a blank
+        line += "%u" + std::to_string(i) + "% " + caseOf(i % 2 ? "caster" : "objects", 1 + i % 100) + " ";
+        // Control characters, a character that Windows-1252 lacks, bytes
+        // that are no UTF-8.
+        const char32_t lacking = 0x100 + static_cast<char32_t>(i % 400);
+        line += {static_cast<char>(1 + i % 8),
+                 static_cast<char>(14 + i / 8 % 12),
+                 static_cast<char>(27 + i / 96 % 5),
+                 ' ',
+                 static_cast<char>(0xC0 | lacking >> 6),
+                 static_cast<char>(0x80 | (lacking & 0x3F)),
+                 ' ',
+                 '\xFF'};
+        // A single &, a word wider than the box, a template too long, and
+        // a line cut.
+        line += " A&b " + std::string(60 + i % 150, 'w') + " " + std::string(i % 3 == 0 ? 200 : 100, 'z') +
+                std::string(i % 50, 'y');
+        bytes += line + (i % 2 ? "\r\n" : "\n");
+        if (i % 97 == 0) {
+            bytes += std::string(i % 6, '0') + "\n"; // an empty template
+            ++templates;
+        }
+    }
+    bytes += "\x1a"
+             "0001 after the end\r\n";
+
+    const TListReport report = CheckEffectList(bytes);
+    EXPECT_EQ(report.Templates, templates);
+    EXPECT_LE(report.Findings.size(), TListCheck::MostReported);
+    std::set<TFindingKind> counted;
+    for (const TListFinding& f : report.Findings) {
+        EXPECT_LE(f.Text.size(), TListCheck::MostTextBytes) << f.Text;
+        EXPECT_LE(FindingLine("", f).size(), TListCheck::MostTextBytes + 60) << FindingLine("", f);
+        if (f.Unlisted)
+            counted.insert(f.Kind);
+    }
+    // The longest texts, near the bound: a word as long as a template, and
+    // every control character but the Ctrl-Z.
+    std::string longest = "0001 %" + std::string(TEffectListReader::Kept - 2, 'v') + "%\r\n0001 ";
+    for (int b = 0; b < 0x20; ++b)
+        if (b != '\t' && b != '\n' && b != '\r' && b != 0x1a)
+            longest += static_cast<char>(b);
+    longest += "\x7f\x81\x8d\x8f\x90\x9d\r\n";
+    std::size_t most = 0;
+    for (const TListFinding& f : CheckEffectList(longest).Findings)
+        most = std::max(most, f.Text.size());
+    EXPECT_LE(most, TListCheck::MostTextBytes);
+    EXPECT_GT(most, TListCheck::MostTextBytes - 10);
+
+    // The kinds whose findings differ from line to line are counted.
+    for (const TFindingKind kind : {TFindingKind::Cut, TFindingKind::Unknown, TFindingKind::Case, TFindingKind::Control,
+                                    TFindingKind::Lacking, TFindingKind::WideWord})
+        EXPECT_TRUE(counted.contains(kind)) << static_cast<int>(kind);
+}
+
 // The report's sentences, the same for `quillovar check` and the page: the
 // numbers in their places, one or many in their forms.
 TEST(CheckReport, WordsEachLine)
@@ -287,8 +436,12 @@ TEST(CheckReport, WordsEachLine)
          "own.txt:7: %a% is no placeholder and stays as written"},
         {FindingLine("", {11, "the text", 40, 52}), ":11-52: the same on 40 more lines: the text"},
         {FindingLine("l", {3, "x", 1, 9}), "l:3-9: the same on 1 more lines: x"},
-        {UnlistedFindingsLine(1), "1 more finding is not shown here: `quillovar check` lists every one."},
-        {UnlistedFindingsLine(2500), "2500 more findings are not shown here: `quillovar check` lists every one."},
+        {FindingLine("own.txt", {101, "", 1400, 1500, TFindingKind::Unknown, true}),
+         "own.txt:101-1500: 1400 more lines with unknown placeholders, not listed one by one"},
+        {FindingLine("l", {7, "", 1, 7, TFindingKind::Cut, true}),
+         "l:7: 1 more line cut at 260 characters, not listed one by one"},
+        {FindingLine("l", {7, "", 2, 9, TFindingKind::WideWord, true}),
+         "l:7-9: 2 more lines with a word wider than the window's Effect box, not listed one by one"},
         {CheckSummaryLine(1, 0, TListEncoding::Windows1252),
          "1 template, 0 of them set the Target line to \"See effect.\"; read as Windows-1252"},
         {CheckSummaryLine(0, 0, TListEncoding::Utf8),

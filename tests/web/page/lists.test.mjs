@@ -80,7 +80,7 @@ describe('effect lists', () => {
     }
   });
 
-  test('the check report is check\'s, folds included, and stops after a thousand findings', async () => {
+  test('the check report is check\'s, folds and counts included', async () => {
     const dir = scratch();
     const ctx = await context();
     try {
@@ -88,7 +88,8 @@ describe('effect lists', () => {
       const folded = join(dir, 'folded.txt');
       writeFileSync(folded, Array.from({ length: 14 }, (_, i) =>
         String(i + 1).padStart(4, '0') + ' The %colour% of the %caster%.\r\n').join(''), 'latin1');
-      // 1,500 different findings: the first thousand, then their count.
+      // 1,500 different findings of one kind: the first hundred, then the
+      // count of the lines with the rest.
       const many = join(dir, 'many.txt');
       writeFileSync(many, Array.from({ length: 1500 }, (_, i) =>
         String(i + 1).padStart(4, '0') + ` A %word${i}% for the %caster%.\r\n`).join(''), 'latin1');
@@ -101,12 +102,10 @@ describe('effect lists', () => {
 
       await upload(page, many);
       const lines = (await page.$eval('#report', element => element.textContent)).trimEnd().split('\n');
-      const all = cli(['check', 'many.txt'], dir).trimEnd().split('\n');
-      assert.equal(all.length, 1501); // every finding, and the count of templates
-      assert.deepEqual(lines.slice(0, 1000), all.slice(0, 1000));
-      assert.equal(lines[1000], '500 more findings are not shown here: `quillovar check` lists every one.');
-      assert.equal(lines[1001], all[1500]);
-      assert.equal(lines.length, 1002);
+      assert.deepEqual(lines, cli(['check', 'many.txt'], dir).trimEnd().split('\n'));
+      assert.equal(lines.length, 102);
+      assert.equal(lines[99], 'many.txt:100: %word99% is no placeholder and stays as written');
+      assert.equal(lines[100], 'many.txt:101-1500: 1400 more lines with unknown placeholders, not listed one by one');
       assert.deepEqual(page.errors, []);
     } finally {
       await ctx.close();

@@ -40,9 +40,9 @@ function output(pointer) {
   return text(pointer, core._qv_output_length());
 }
 
-// What `quillovar check NAME` prints for the input bytes, folds included;
-// past the first thousand findings, their count.  The core writes every
-// line; the page puts the name before the findings'.  The check reads a
+// What `quillovar check NAME` prints for the input bytes, folds and counts
+// included.  The core writes every line; the page puts the name before the
+// findings'.  The check reads a
 // piece at a time and lets the page draw in between, so a long list never
 // freezes it.
 const CHECK_PIECE = 1 << 20;
@@ -55,8 +55,8 @@ async function checkReport(name, tools) {
   if (step < 0)
     return null;
   let report = '';
-  const kept = tools._qv_report_findings();
-  for (let i = 0; i < kept; ++i)
+  const findings = tools._qv_report_findings();
+  for (let i = 0; i < findings; ++i)
     report += name + text(tools._qv_finding_text(i), tools._qv_finding_length(i), tools) + '\n';
   return report + text(tools._qv_report_end(), tools._qv_report_end_length(), tools);
 }
