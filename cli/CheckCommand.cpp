@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -57,20 +59,30 @@ std::variant<TCheckOptions, int> Parse(const TCommandArgs& args, TOutput& out, T
     return options;
 }
 
-// Standard input cannot be read twice: it is copied to a temporary file,
-// which goes when it is closed.
+// A list is read twice, and only a regular file can be read again: any
+// other (standard input, a pipe, a FIFO, a device) is copied to a temporary
+// file as it is read, once, and the copy read instead.  The copy goes when
+// it is closed.
 struct TCloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using TSpool = std::unique_ptr<std::FILE, TCloseFile>;
+using TTake = std::function<bool(std::string_view)>;
 
-TSpool SpoolStandardInput()
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// `read` reads the list once, with the loader's limit and errors.
+TSpool Spool(const std::function<void(const TTake&)>& read)
 {
     TSpool spool(std::tmpfile());
     if (!spool)
         throw EInOutError(errno);
     const int fd = ::fileno(spool.get());
-    ReadEffectListStream(STDIN_FILENO, [fd](std::string_view chunk) {
+    read([fd](std::string_view chunk) {
         while (!chunk.empty()) {
             const ssize_t put = ::write(fd, chunk.data(), chunk.size());
             if (put < 0 && errno == EINTR)
@@ -99,7 +111,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
     // window would show.  A first pass tells how the loader reads the list,
     // which the whole file decides; it mostly ends within the first lines.
     TSpool spool;
-    const auto read = [&](const std::function<bool(std::string_view)>& take) {
+    const auto read = [&](const TTake& take) {
         if (!spool) {
             ReadEffectListFile(path, take);
             return;
@@ -111,7 +123,9 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
     TListEncodingSniffer sniffer;
     try {
         if (fromInput)
-            spool = SpoolStandardInput();
+            spool = Spool([](const TTake& take) { ReadEffectListStream(STDIN_FILENO, take); });
+        else if (!IsRegularFile(path)) // or missing: the first read tells why
+            spool = Spool([&](const TTake& take) { ReadEffectListFile(path, take); });
         read([&](std::string_view chunk) { return sniffer.Feed(chunk); });
     } catch (const EInOutError& e) {
         out.Flush();

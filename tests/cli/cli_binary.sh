@@ -172,6 +172,60 @@ CASES
     grep -q "^(standard input):1: text in characters 1 to 5" "$work/out" || fail "check - names no line: $(cat "$work/out")"
 }
 
+# ---- check reads every source once ----------------------------------------
+section_check_sources() {
+    # Each list through each source gives the report and the exit status of
+    # the check of the file itself, each finding named after its source.
+    # The read that tells the encoding stops within the first lines of the
+    # 3,000 after a byte order mark; the check reads them all.
+    cp "$fixtures/Surges.txt" "$fixtures/findings.txt" .
+    { printf '\xef\xbb\xbf'; seq 1 3000 | awk '{ printf "%04d The %%target%% sings%s.\r\n", $1 % 10000, ($1 % 300 ? "" : " %Foo%") }'; } >bom.txt
+    : >empty.txt
+    "$program" check bom.txt | tail -n 1 | grep -q "^3000 templates" || fail "check bom.txt counts no 3000 templates"
+    local list source status wantStatus
+    while read -r list source; do
+        "$program" check "$list" >"$work/want" 2>&1
+        wantStatus=$?
+        sed -E "s|^$list:([0-9])|NAME:\1|" "$work/want" >"$work/want.named"
+        rm -f fifo
+        case $source in
+        process) "$program" check <(cat "$list") >"$work/got" 2>&1 ;;
+        fifo)
+            mkfifo fifo
+            # The writer waits for a reader to open the FIFO; not for ever.
+            timeout 10 sh -c 'cat "$1" >fifo' sh "$list" &
+            "$program" check fifo >"$work/got" 2>&1 ;;
+        /dev/stdin) cat "$list" | "$program" check /dev/stdin >"$work/got" 2>&1 ;;
+        /dev/stdin-file) "$program" check /dev/stdin <"$list" >"$work/got" 2>&1 ;;
+        -) cat "$list" | "$program" check - >"$work/got" 2>&1 ;;
+        /dev/null) "$program" check /dev/null >"$work/got" 2>&1 ;;
+        esac
+        status=$?
+        wait
+        sed -E 's|^[^:]*:([0-9])|NAME:\1|' "$work/got" >"$work/got.named"
+        if [[ $status -ne $wantStatus ]] || ! cmp -s "$work/want.named" "$work/got.named"; then
+            fail "check $list through $source -> status $status (want $wantStatus):"
+            diff "$work/want.named" "$work/got.named" | head -5
+        fi
+    done <<'CASES'
+Surges.txt process
+Surges.txt fifo
+Surges.txt /dev/stdin
+Surges.txt /dev/stdin-file
+Surges.txt -
+findings.txt process
+findings.txt fifo
+findings.txt /dev/stdin
+findings.txt -
+bom.txt process
+bom.txt fifo
+bom.txt /dev/stdin
+bom.txt /dev/stdin-file
+bom.txt -
+empty.txt /dev/null
+CASES
+}
+
 # ---- File names are bytes ------------------------------------------------
 section_file_names() {
     local name=$'caf\xe9.txt' locale status
