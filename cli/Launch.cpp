@@ -7,8 +7,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <span>
+#include <unistd.h>
 
 namespace {
 
@@ -35,8 +38,38 @@ QCommandLineOption ReplayOption()
 {
     return {QStringLiteral("replay"),
             QStringLiteral("Open the window on the last sheet of the reference <REF>, with the sheets before it in "
-                           "its history."),
+                           "its history; - reads the reference from standard input, @FILE from a file."),
             QStringLiteral("REF")};
+}
+
+// What a file holds up to its end, or the error number that stopped the
+// read, or that it holds more than MaxReferenceBytes.
+struct TReadText {
+    std::string Text;
+    int Error = 0;
+    bool TooLong = false;
+};
+
+TReadText ReadAll(int fd)
+{
+    TReadText read;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0)
+            return read;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            read.Error = errno;
+            return read;
+        }
+        if (read.Text.size() + static_cast<std::size_t>(got) > MaxReferenceBytes) {
+            read.TooLong = true;
+            return read;
+        }
+        read.Text.append(chunk, static_cast<std::size_t>(got));
+    }
 }
 
 // The options before the command, and the window's.
@@ -145,10 +178,10 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
     if (const std::optional<QString> replay = LastValue(parser, "replay")) {
         if (launch.Seed)
             return BadUsage(QStringLiteral("--replay names the seed and the commands: it cannot go with --seed"));
-        const TReferenceParse parse = ParseReference(Bytes(*replay));
-        if (!parse.Reference)
-            return BadUsage(InvalidReference(*replay, parse.Error));
-        launch.Replay = parse.Reference;
+        auto reference = ReplayReference(*replay);
+        if (const QString* problem = std::get_if<QString>(&reference))
+            return BadUsage(*problem);
+        launch.Replay = std::move(std::get<TReference>(reference));
     }
     launch.Platform = LastValue(parser, "platform");
     launch.Display = parser.isSet(QStringLiteral("display"));
@@ -172,6 +205,46 @@ std::vector<std::string> TLaunch::QtArguments() const
             words.push_back(Bytes(*value));
     }
     return words;
+}
+
+std::variant<TReference, QString> ReplayReference(const QString& value)
+{
+    const bool input = value == QLatin1String("-");
+    if (!input && !value.startsWith(u'@')) {
+        TReferenceParse parse = ParseReference(Bytes(value));
+        if (!parse.Reference)
+            return InvalidReference(value, parse.Error);
+        return std::move(*parse.Reference);
+    }
+
+    const QString file = u'\'' + value.mid(1) + u'\'';
+    const QString from = input ? QStringLiteral("from standard input") : QStringLiteral("from ") + file;
+    const QString in = input ? QStringLiteral("on standard input") : QStringLiteral("in ") + file;
+    const auto cannotRead = [&](int error) {
+        return QStringLiteral("cannot read the reference %1: %2").arg(from, QString::fromLatin1(std::strerror(error)));
+    };
+    int fd = STDIN_FILENO;
+    if (!input) {
+        fd = ::open(Bytes(value.mid(1)).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return cannotRead(errno);
+    }
+    TReadText read = ReadAll(fd);
+    if (!input)
+        ::close(fd);
+    if (read.Error != 0)
+        return cannotRead(read.Error);
+    if (read.TooLong)
+        return QStringLiteral("the reference %1 is longer than %2 bytes, more than any reference of up to %3 commands "
+                              "takes")
+            .arg(in)
+            .arg(MaxReferenceBytes)
+            .arg(MaxReferenceCommands);
+    read.Text.erase(read.Text.find_last_not_of(" \t\r\n\v\f") + 1);
+    TReferenceParse parse = ParseReference(read.Text);
+    if (!parse.Reference)
+        return QStringLiteral("invalid reference %1: %2").arg(in, QString::fromLatin1(parse.Error));
+    return std::move(*parse.Reference);
 }
 
 TLaunch ParseLaunch(const std::vector<std::string>& argv)

@@ -9,10 +9,12 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 struct TLaunch {
@@ -24,7 +26,7 @@ struct TLaunch {
     // The window's.
     std::optional<std::uint32_t> Seed;  // in place of the clock reading
     std::optional<std::string> Effects; // --effects FILE (bytes)
-    std::optional<TReference> Replay;   // --replay REF: opens on its last sheet
+    std::optional<TReference> Replay;   // --replay REF (or - or @FILE): opens on its last sheet
     std::optional<QString> Platform;    // Qt's -platform
     bool Display = false;               // Qt's -display is given
     // Qt's options as the parse found them, in the order given: each name
@@ -50,6 +52,18 @@ struct TLaunch {
 // Parses the arguments, program name first, each as the bytes the system
 // passed: a path reaches open() byte for byte in any locale.
 TLaunch ParseLaunch(const std::vector<std::string>& args);
+
+// The most bytes that --replay reads from standard input or a file: a
+// reference of the most commands takes about a megabyte written shortest
+// (one letter a command), and this leaves room for it written with a count
+// before every letter.
+inline constexpr std::size_t MaxReferenceBytes = 8u << 20;
+
+// The reference that --replay is given, for the window and for roll: as
+// written, or read from standard input ("-") or from a file ("@FILE"), less
+// the blanks and line breaks after it; or why there is none, as bad usage
+// says it.  A reference begins with its seed, so neither form is one.
+std::variant<TReference, QString> ReplayReference(const QString& value);
 
 // The program's own --help, and with `withQtOptions` its --help-all.
 QString ProgramHelp(bool withQtOptions);

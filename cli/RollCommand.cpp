@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "Formats.h"
 #include "Help.h"
+#include "Launch.h"
 #include "effectlist.h"
 #include "reference.h"
 #include "rollcontext.h"
@@ -38,9 +39,11 @@ QString Description()
                "commands run since the window opened, s for a surge and d for a Dweomer check, each letter\n"
                "repeated by a count before it (42-2sd3s is s, s, d, s, s, s from seed 42; at most 1000000\n"
                "commands); after a second dash, the effect list's fingerprint (8 hex digits), which must be that\n"
-               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n\n"
-               "Exit status: 0 done, 2 trouble: bad usage, a list that is there but cannot be read, a reference to\n"
-               "another list, or output that cannot be written.\n\n") +
+               "of the list in use. 'roll --replay 42-3s' prints what 'roll --seed 42 --count 3' prints.\n"
+               "'--replay -' reads the reference from standard input and '--replay @FILE' from a file, each less\n"
+               "the blanks and line breaks after it: a long reference does not fit in one argument.\n\n"
+               "Exit status: 0 done, 2 trouble: bad usage, a list that is there but cannot be read, a reference\n"
+               "that cannot be read or is to another list, or output that cannot be written.\n\n") +
            ListOrder("--effects");
 }
 
@@ -57,7 +60,9 @@ std::variant<TRollOptions, int> Parse(const TCommandArgs& args, TOutput& out, TO
                                      QStringLiteral("Run the Dweomer check in place of each surge."));
     const QCommandLineOption effects = EffectsOption();
     const QCommandLineOption replay(
-        QStringLiteral("replay"), QStringLiteral("Print every sheet of the reference <REF>, as the window made them."),
+        QStringLiteral("replay"),
+        QStringLiteral("Print every sheet of the reference <REF>, as the window made them; - reads it "
+                       "from standard input, @FILE from a file."),
         QStringLiteral("REF"));
     for (const QCommandLineOption& option : {seed, count, json, dweomer, effects, replay})
         parser.Add(option);
@@ -88,10 +93,10 @@ std::variant<TRollOptions, int> Parse(const TCommandArgs& args, TOutput& out, TO
                                   QStringLiteral("--replay names the seed and the commands: it cannot go with --%1")
                                       .arg(other->names().constLast()));
         }
-        const TReferenceParse parse = ParseReference(Bytes(*reference));
-        if (!parse.Reference)
-            return UsageError(err, InvalidReference(*reference, parse.Error));
-        options.Replay = parse.Reference;
+        auto read = ReplayReference(*reference);
+        if (const QString* problem = std::get_if<QString>(&read))
+            return UsageError(err, *problem);
+        options.Replay = std::move(std::get<TReference>(read));
     }
     return options;
 }

@@ -1,13 +1,17 @@
 // How the window is launched, without a window: what Qt is given of the
-// arguments, where an asked-for geometry puts the window, and what is said
-// when its platform cannot start.
+// arguments, the reference it opens on, where an asked-for geometry puts the
+// window, and what is said when its platform cannot start.
 #include "Launch.h"
 #include "Placement.h"
 #include "Platform.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using TWords = std::vector<std::string>;
@@ -58,6 +62,64 @@ private slots:
         QVERIFY2(launch.OpenWindow(), qPrintable(launch.Problem));
         QCOMPARE(launch.QtArguments(), qt);
         QCOMPARE(launch.Effects.value_or(std::string()), effects);
+    }
+
+    // --replay - and --replay @FILE read a reference longer than one
+    // argument may be, less the line break after it; what cannot be read,
+    // or is no reference, is refused as a bad --replay is.
+    void replayIsReadFromAFileOrStandardInput_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // of the file
+        QTest::addColumn<QString>("replay");      // FILE stands for the file's name
+        QTest::addColumn<QString>("problem");     // none: the window opens
+        QByteArray million = "4294967295-";
+        for (int i = 0; i < 500000; ++i)
+            million += "ds";
+        QTest::newRow("a million commands from a file") << million + "-1f0c33aa\n"
+                                                        << "@FILE" << QString();
+        QTest::newRow("a million commands from standard input") << million + "-1F0C33AA\r\n"
+                                                                << "-" << QString();
+        QTest::newRow("no file") << QByteArray() << "@FILE.missing"
+                                 << "cannot read the reference from 'FILE.missing': No such file or directory";
+        QTest::newRow("an empty file") << QByteArray("\n") << "@FILE"
+                                       << "invalid reference in 'FILE': the reference is empty";
+        QTest::newRow("no reference on standard input")
+            << QByteArray("42-s 43-s") << "-"
+            << "invalid reference on standard input: unknown command ' ': the "
+               "commands are s (surge) and d (Dweomer)";
+    }
+
+    void replayIsReadFromAFileOrStandardInput()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, replay);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.path() + "/reference.txt";
+        std::ofstream(file.toStdString(), std::ios::binary) << contents.toStdString();
+        replay.replace(QStringLiteral("FILE"), file);
+        problem.replace(QStringLiteral("FILE"), file);
+
+        const int saved = ::dup(STDIN_FILENO), input = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(saved >= 0 && input >= 0 && ::dup2(input, STDIN_FILENO) == STDIN_FILENO);
+        ::close(input);
+        const TLaunch launch = ParseLaunch({"quillovar", "--replay", replay.toStdString(), "--effects", "x.txt"});
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+
+        if (!problem.isEmpty()) {
+            QCOMPARE(launch.Action, TLaunch::TAction::BadUsage);
+            QCOMPARE(launch.Problem, problem);
+            return;
+        }
+        QVERIFY2(launch.OpenWindow(), qPrintable(launch.Problem));
+        QVERIFY(launch.Replay);
+        QCOMPARE(launch.Replay->Seed, 4294967295u);
+        QCOMPARE(launch.Replay->Commands.size(), std::size_t{1'000'000});
+        QCOMPARE(launch.Replay->Commands, contents.sliced(11, 1'000'000).toStdString());
+        QCOMPARE(launch.Replay->Fingerprint, std::optional<TFingerprint>(0x1f0c33aau));
+        QCOMPARE(launch.Effects, std::optional<std::string>("x.txt"));
     }
 
     // The last geometry given is the one the window takes.

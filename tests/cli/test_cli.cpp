@@ -8,6 +8,7 @@
 #include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
+#include "xxh64.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -1244,6 +1246,158 @@ TEST(ReplayRefuses, ASeedWrittenBeforeTheCommand)
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.errBytes.find("cannot go with --seed"), std::string::npos) << result.errBytes;
 }
+
+// A reference too long for one argument is read from standard input
+// (--replay -) or from a file (--replay @FILE), less the blanks and line
+// breaks after it, and prints what the same reference written out prints.
+std::string WriteFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
+    file << bytes;
+    if (!file.flush())
+        throw std::runtime_error("cannot write a file of the test's own");
+    return QFile::encodeName(path).toStdString();
+}
+
+int OpenToRead(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// What roll writes, as a digest and a count of lines: a million sheets are
+// too many to keep.
+struct TDigest {
+    int status = -1;
+    std::uint64_t digest = 0;
+    std::size_t lines = 0;
+    std::string err;
+};
+
+TDigest Digest(const std::vector<std::string>& args)
+{
+    TDigest result;
+    TXxh64 hash;
+    TOutput out([&](std::string_view b) {
+        hash.Add(b);
+        result.lines += static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n'));
+    });
+    TOutput err([&](std::string_view b) { result.err += b; });
+    std::vector<std::string> all{"quillovar", "roll"};
+    all.insert(all.end(), args.begin(), args.end());
+    result.status = TCommandLine(out, err).Run(ParseLaunch(all));
+    result.digest = hash.Value();
+    return result;
+}
+
+TEST(ReplayReads, AMillionCommandsFromStandardInputOrAFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::string commands;
+    for (int i = 0; i < 500000; ++i)
+        commands += "sd";
+    const std::string reference = "7-" + commands;
+    const std::string file = WriteFile(folder.path() + "/reference.txt", reference + "\n");
+    const std::string list = FixtureList.toStdString();
+
+    const TDigest written = Digest({"--replay", reference, "--json", "--effects", list});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.lines, 1'000'000u);
+    const TDigest fromFile = Digest({"--replay", "@" + file, "--json", "--effects", list});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.digest, written.digest);
+    const TStandardInput input(OpenToRead(file));
+    const TDigest fromInput = Digest({"--replay", "-", "--json", "--effects", list});
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.digest, written.digest);
+}
+
+TEST(ReplayReads, WhatTheSameReferenceWrittenOutPrints)
+{
+    const TNoListAnywhere nowhere;
+    const std::string reference = "42-3s2ds1d";
+    const TResult written = Invoke({"roll", "--replay", QString::fromStdString(reference)});
+    ASSERT_EQ(written.status, 0) << written.errBytes;
+    for (const std::string& after : {std::string(), std::string("\n"), std::string("\r\n"), std::string(" \t\r\n\n  "),
+                                     std::string(MaxReferenceBytes - reference.size(), '\n')}) {
+        SCOPED_TRACE("after it: " + QByteArray::fromStdString(after).toPercentEncoding().toStdString());
+        const std::string file = WriteFile("reference.txt", reference + after);
+        const TResult fromFile = Invoke({"roll", "--replay", "@reference.txt"});
+        EXPECT_EQ(fromFile.status, 0) << fromFile.errBytes;
+        EXPECT_EQ(fromFile.outBytes, written.outBytes);
+        const TStandardInput input(OpenToRead(file));
+        const TResult fromInput = Invoke({"roll", "--replay", "-"});
+        EXPECT_EQ(fromInput.status, 0) << fromInput.errBytes;
+        EXPECT_EQ(fromInput.outBytes, written.outBytes);
+    }
+}
+
+// What cannot be read, or holds no reference, is refused with status 2 and
+// the same words by the window and by roll.
+struct ReadCase {
+    const char* name;
+    std::optional<std::string> contents; // of the file; none: no file there
+    bool folder = false;                 // the file is a folder
+    bool input = false;                  // read by --replay -, the file as standard input
+    const char* says;                    // FILE stands for the file's name
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplayCannotRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReplayCannotRead, IsRefusedWithStatusTwoAndWhy)
+{
+    const TNoListAnywhere nowhere;
+    const auto& c = GetParam();
+    std::string file = "reference.txt";
+    if (c.folder)
+        ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file = "a-folder")));
+    else if (c.contents)
+        WriteFile(QString::fromStdString(file), *c.contents);
+    std::string says = c.says;
+    if (const std::size_t at = says.find("FILE"); at != std::string::npos)
+        says.replace(at, 4, file);
+    const std::string expected = "quillovar: " + says + "\nTry 'quillovar --help' for more information.\n";
+    const QString replay = c.input ? QStringLiteral("-") : QString::fromStdString("@" + file);
+    for (const QStringList& args : {QStringList{"--replay", replay}, QStringList{"roll", "--replay", replay}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        std::optional<TStandardInput> input;
+        if (c.input)
+            input.emplace(::open(file.c_str(), O_RDONLY | O_CLOEXEC | (c.folder ? O_DIRECTORY : 0)));
+        const TResult result = Invoke(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.errBytes, expected);
+        EXPECT_TRUE(result.outBytes.empty()) << result.outBytes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, ReplayCannotRead,
+    testing::Values(
+        ReadCase{"no_file", std::nullopt, false, false,
+                 "cannot read the reference from 'FILE': No such file or directory"},
+        ReadCase{"a_folder", std::nullopt, true, false, "cannot read the reference from 'FILE': Is a directory"},
+        ReadCase{"an_empty_file", "", false, false, "invalid reference in 'FILE': the reference is empty"},
+        ReadCase{"blanks_only", " \r\n\n\t", false, false, "invalid reference in 'FILE': the reference is empty"},
+        ReadCase{"a_bad_reference", "42-3x\n", false, false,
+                 "invalid reference in 'FILE': unknown command 'x': the commands are s (surge) and d (Dweomer)"},
+        ReadCase{"blanks_before_it", " 42-s\n", false, false,
+                 "invalid reference in 'FILE': the seed holds ' ': give a whole number from 0 to 4294967295"},
+        ReadCase{"too_many_commands", "1-1000001s", false, false,
+                 "invalid reference in 'FILE': the reference holds more than 1000000 commands"},
+        ReadCase{"past_the_bound", std::string(MaxReferenceBytes + 1, 's'), false, false,
+                 "the reference in 'FILE' is longer than 8388608 bytes, more than any reference of up to 1000000 "
+                 "commands takes"},
+        ReadCase{"empty_input", "", false, true, "invalid reference on standard input: the reference is empty"},
+        ReadCase{"a_bad_reference_on_input", "42-0s", false, true,
+                 "invalid reference on standard input: a count of 0 repeats nothing"},
+        ReadCase{"a_folder_as_input", std::nullopt, true, true,
+                 "cannot read the reference from standard input: Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
