@@ -65,7 +65,13 @@ std::string_view Widest(std::span<const Row> rows, Word word)
 
 TEffectBoxLayout LayOutEffect(std::string_view caption)
 {
-    const std::string text = Shown(caption);
+    // Most captions show as they are written.
+    std::string shown;
+    std::string_view text = caption;
+    if (caption.find('&') != std::string_view::npos || (!caption.empty() && caption.back() == '\n')) {
+        shown = Shown(caption);
+        text = shown;
+    }
     const std::vector<bool> starts = LineStarts(text);
     constexpr TWidth room = TWidth{EffectBoxWidth} * 64;
     TEffectBoxLayout layout;

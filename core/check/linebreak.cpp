@@ -44,6 +44,7 @@ enum class TPart : unsigned char {
 struct TCharacter {
     TClass Class;
     TPart Part;
+    bool Letter; // AL and no part of a number
 };
 
 constexpr TPart PartOf(TClass c, bool math)
@@ -75,7 +76,7 @@ constexpr std::array<TCharacter, 256> Characters = [] {
     for (int b = '0'; b <= '9'; ++b)
         cls[b] = TClass::NU;
     set(std::string_view("\x7f\x81\x8d\x8f\x90\x9d", 6), TClass::CM);
-    set("\t\v\f ", TClass::Blank);
+    set("\t\v\f ", TClass::Blank); // as IsLayoutBlank has them
     set("([{\x82\x84\xa1\xbf", TClass::OP);
     set("}", TClass::CL);
     set(")]", TClass::CP);
@@ -94,8 +95,10 @@ constexpr std::array<TCharacter, 256> Characters = [] {
     // The letters that are mathematical symbols: < = > ~ not times divided.
     constexpr std::string_view math = "<=>~\xac\xd7\xf7";
     std::array<TCharacter, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[b] = {cls[b], PartOf(cls[b], math.find(static_cast<char>(b)) != std::string_view::npos)};
+    for (int b = 0; b < 256; ++b) {
+        const TPart part = PartOf(cls[b], math.find(static_cast<char>(b)) != std::string_view::npos);
+        table[b] = {cls[b], part, cls[b] == TClass::AL && part == TPart::None};
+    }
     return table;
 }();
 
@@ -165,11 +168,6 @@ constexpr TStep StepOf(TPart last, TPart next)
 
 } // namespace
 
-bool IsLayoutBlank(char c)
-{
-    return CharacterOf(c).Class == TClass::Blank;
-}
-
 std::vector<bool> LineStarts(std::string_view text)
 {
     std::vector<bool> starts(text.size(), false);
@@ -181,22 +179,27 @@ std::vector<bool> LineStarts(std::string_view text)
     bool afterBlank = false;
     TPart numberLast = TPart::None;
     std::size_t numberStart = 0;
+    // After a letter, outside a number: a letter, the most of any text,
+    // changes nothing then.
+    bool afterLetter = false;
     const auto keepNumber = [&](std::size_t end) {
         for (std::size_t j = numberStart + 1; j < end; ++j)
             if (!forced(j))
                 starts[j] = false;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const TCharacter& c = CharacterOf(text[i]);
+        if (c.Letter && afterLetter)
+            continue;
         if (text[i] == '\n') {
             lineBegins = true;
-            afterBlank = false;
+            afterBlank = afterLetter = false;
             continue;
         }
-        const TCharacter& c = CharacterOf(text[i]);
         if (c.Class == TClass::Blank) {
             if (lineBegins)
                 before = TClass::AL;
-            lineBegins = false;
+            lineBegins = afterLetter = false;
             afterBlank = true;
             continue;
         }
@@ -204,6 +207,7 @@ std::vector<bool> LineStarts(std::string_view text)
             starts[i] = i > 0;
             before = c.Class == TClass::CM ? TClass::AL : c.Class;
             lineBegins = false;
+            afterLetter = before == TClass::AL && numberLast == TPart::None;
             continue;
         }
         TClass cls = c.Class;
@@ -220,9 +224,11 @@ std::vector<bool> LineStarts(std::string_view text)
         case TStep::Start: numberStart = i; [[fallthrough]];
         case TStep::Go: numberLast = part; break;
         }
-        starts[i] = afterBlank || Pairs[static_cast<std::size_t>(before)][static_cast<std::size_t>(cls)];
+        if (afterBlank || Pairs[static_cast<std::size_t>(before)][static_cast<std::size_t>(cls)])
+            starts[i] = true;
         before = cls;
         afterBlank = false;
+        afterLetter = cls == TClass::AL && numberLast == TPart::None;
     }
     if (StepOf(numberLast, TPart::None) == TStep::End)
         keepNumber(text.size());

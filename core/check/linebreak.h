@@ -9,8 +9,11 @@
 #include <vector>
 
 // Whether a blank for the label's layout: the line may break after it, and
-// it takes no room at the end of a line.
-bool IsLayoutBlank(char c);
+// it takes no room at the end of a line.  The label draws a tab as a blank.
+constexpr bool IsLayoutBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 // For each character of `text` (Windows-1252, as the label shows it, "\n"
 // for a line break), whether a line may begin with it: after blanks, after

@@ -57,11 +57,20 @@ bool HasSingleAmpersand(std::string_view t)
     return false;
 }
 
-// A byte that a terminal or the window takes as a control: C0 but tab, DEL,
-// and the bytes that Windows-1252 leaves undefined, which decode to C1.
+// The bytes that a terminal or the window takes as controls: C0 but tab,
+// DEL, and the bytes that Windows-1252 leaves undefined, which decode to C1.
+constexpr std::array<bool, 256> Controls = [] {
+    std::array<bool, 256> controls{};
+    for (int c = 0; c < 0x20; ++c)
+        controls[c] = c != '\t';
+    for (const int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        controls[c] = true;
+    return controls;
+}();
+
 bool IsControl(unsigned char c)
 {
-    return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+    return Controls[c];
 }
 
 // Whether the template holds a byte that IsControl takes.
