@@ -367,14 +367,15 @@ section_memory() {
     fi
     # 13 MB: 50,000 lines of %a% repeated.  The findings are streamed and
     # folded; the old check held all 4.2 million and ran out of memory here.
-    # Each line is one word too wide for the window too: two findings folded.
+    # Each line is too long for the window too (it breaks between "%%"): two
+    # findings folded.
     local line
     line=0001\ $(printf '%%a%%%.0s' {1..85})
     yes "$line" | head -n 50000 >hostile.txt
     (ulimit -v 400000; "$program" check hostile.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
     if [[ $(cat "$work/status") -ne 1 ]] || [[ $(wc -l <"$work/out") -ne 23 ]] ||
         ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: %a% is no placeholder" "$work/out" ||
-        ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: a word of 255 characters" "$work/out"; then
+        ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: the template needs about 8 lines" "$work/out"; then
         fail "check of a hostile list under ulimit -v 400000 -> status $(cat "$work/status"):"; cat "$work/err"
     fi
     # The largest list the loader takes, 64 MiB of empty lines, holds 67
