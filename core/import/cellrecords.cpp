@@ -5,7 +5,7 @@
 
 namespace tableimport {
 
-void TRangeColumns::Cell(std::size_t column, std::string_view cell)
+void TRangeColumns::Count(std::size_t column, std::string_view cell)
 {
     bool backwards = false;
     if (!RangeCell(cell, backwards))
@@ -84,6 +84,15 @@ void TRecordRows::Cell(std::string_view cell, bool lasting)
     if (!Joined.empty())
         Joined += ' ';
     Joined += cell;
+}
+
+void TRecordRows::EmptyCells(std::size_t count)
+{
+    if (Column && *Column >= Cells && *Column < Cells + count) {
+        Range.reset();
+        Backwards = false;
+    }
+    Cells += count;
 }
 
 void TRecordRows::End(bool unclosed)

@@ -2,6 +2,9 @@
 #include "importrows.h"
 #include "importtext.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tableimport {
@@ -9,13 +12,15 @@ namespace tableimport {
 namespace {
 
 // CSV records (RFC 4180), handed to `records` one by one (Begin(line), each
-// Cell, End(unclosed)); a record of one blank cell is none.  Fields split
+// Cell or a count of EmptyCells, End(unclosed)); a record of one blank cell
+// is none.  Fields split
 // at `separator`; a field in double quotes may hold the separator, line ends
 // and "" for a quote.  A quoted field is handed over where it stands when
 // it can be, else rebuilt into `field`.
-template <class Records>
-void ReadCsv(std::string_view text, char separator, std::string& field, Records& records)
+template <char Separator, class Records>
+void ReadCsvWith(std::string_view text, std::string& field, Records& records)
 {
+    constexpr char separator = Separator;
     const std::size_t n = text.size();
     const auto endsLine = [&](std::size_t j) {
         return text[j] == '\n' || (text[j] == '\r' && (j + 1 >= n || text[j + 1] != '\n'));
@@ -70,9 +75,7 @@ void ReadCsv(std::string_view text, char separator, std::string& field, Records&
                 unclosed = unclosed || !closed;
                 i = j;
             } else {
-                std::size_t j = i;
-                while (j < n && text[j] != separator && text[j] != '\r' && text[j] != '\n')
-                    ++j;
+                const std::size_t j = FindFirst<Separator, '\r', '\n'>(text, i);
                 cell = text.substr(i, j - i);
                 i = j;
             }
@@ -94,6 +97,16 @@ void ReadCsv(std::string_view text, char separator, std::string& field, Records&
                 break;
             }
             ++i;
+            // Empty cells, as many as follow each other, at once: a line of
+            // separators.
+            std::size_t run = i;
+            while (run < n && text[run] == separator)
+                ++run;
+            if (run > i) {
+                records.EmptyCells(run - i);
+                cells += run - i;
+                i = run;
+            }
         }
         // The line end.
         if (i < n && text[i] == '\r')
@@ -104,59 +117,148 @@ void ReadCsv(std::string_view text, char separator, std::string& field, Records&
     }
 }
 
+template <class Records>
+void ReadCsv(std::string_view text, char separator, std::string& field, Records& records)
+{
+    if (separator == ',')
+        ReadCsvWith<','>(text, field, records);
+    else if (separator == ';')
+        ReadCsvWith<';'>(text, field, records);
+    else
+        ReadCsvWith<'\t'>(text, field, records);
+}
+
 // What a separator makes of the table: its records, those of two cells or
 // more, and the column of ranges they give.
 struct TCsvTrial {
     void Begin(std::size_t) { Cells = 0; }
     void Cell(std::string_view cell, bool) { Columns.Cell(Cells++, cell); }
+    void EmptyCells(std::size_t count) { Cells += count; }
     void End(bool)
     {
         Columns.EndRecord();
         Wide += Cells >= 2 ? 1 : 0;
     }
+    // Whether the separator makes a CSV table with a range column.
+    bool Fits() const { return Columns.Column() && Wide * 2 >= Columns.Count(); }
 
     TRangeColumns Columns;
     std::size_t Cells = 0, Wide = 0;
 };
 
-// The rows of the records, as TRecordRows reads them.
+// The rows of the records, as TRecordRows reads them; and while `trial`
+// counts them, when one is given.
 struct TCsvRows {
-    void Begin(std::size_t line) { Rows.Begin(line, false); }
-    void Cell(std::string_view cell, bool lasting) { Rows.Cell(cell, lasting); }
-    void End(bool unclosed) { Rows.End(unclosed); }
+    void Begin(std::size_t line)
+    {
+        if (Trial)
+            Trial->Begin(line);
+        Rows.Begin(line, false);
+    }
+    void Cell(std::string_view cell, bool lasting)
+    {
+        if (Trial)
+            Trial->Cell(cell, lasting);
+        Rows.Cell(cell, lasting);
+    }
+    void EmptyCells(std::size_t count)
+    {
+        if (Trial)
+            Trial->EmptyCells(count);
+        Rows.EmptyCells(count);
+    }
+    void End(bool unclosed)
+    {
+        if (Trial)
+            Trial->End(unclosed);
+        Rows.End(unclosed);
+    }
 
     TRecordRows& Rows;
+    TCsvTrial* Trial = nullptr;
 };
+
+constexpr char Separators[] = {',', ';', '\t'};
+
+// How many times each separator stands in the text, eight bytes at a time:
+// more than the records of two cells or more it can give.
+std::array<std::size_t, 3> SeparatorCounts(std::string_view text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Lows = 0x7F7F7F7F7F7F7F7Fu;
+    // How many bytes of x are zero: a one in each such byte, summed into
+    // the top byte.
+    const auto zeros = [](std::uint64_t x) { return ((~(((x & Lows) + Lows) | x | Lows) >> 7) * Ones) >> 56; };
+    std::array<std::size_t, 3> counts{};
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + i, sizeof x);
+        for (std::size_t k = 0; k < 3; ++k)
+            counts[k] += zeros(x ^ (static_cast<unsigned char>(Separators[k]) * Ones));
+    }
+    for (; i < text.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            counts[k] += text[i] == Separators[k] ? 1 : 0;
+    return counts;
+}
 
 } // namespace
 
 // The separator that makes the table a CSV table with a range column, if
 // one does: of those that do, the one that gives the most records of two
-// cells or more, so long as they are half the records.
-std::optional<TCsvForm> CsvForm(std::string_view text)
+// cells or more, so long as they are half the records (the first of
+// ',', ';' and tab that give as many).
+//
+// Read once, mostly: the separator that stands most often is tried first,
+// its rows written on the way with the column that its first records give;
+// another is tried only when it stands often enough to give more records
+// than the one found, and the rows are written again only when the guess
+// was wrong.
+bool ParseCsv(std::string_view text, TRowSink& sink)
 {
-    std::optional<TCsvForm> best;
-    std::size_t bestRows = 0;
+    const std::array<std::size_t, 3> counts = SeparatorCounts(text);
+    std::array<std::size_t, 3> order = {0, 1, 2};
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
+
     std::string field;
-    for (const char separator : {',', ';', '\t'}) {
+    std::optional<std::size_t> best, guess, column;
+    std::size_t bestWide = 0;
+    for (const std::size_t k : order) {
+        // Records of two cells or more need a separator each.
+        if (counts[k] < bestWide || (counts[k] == bestWide && (!best || k > *best)))
+            continue;
         TCsvTrial trial;
-        ReadCsv(text, separator, field, trial);
-        const auto column = trial.Columns.Column();
-        if (column && trial.Wide * 2 >= trial.Columns.Count() && trial.Wide > bestRows) {
-            best = TCsvForm{separator, *column};
-            bestRows = trial.Wide;
+        if (k == order[0]) {
+            // The guess: the column of the first records, read from the
+            // start of the table.
+            TCsvTrial start;
+            ReadCsv(text.substr(0, std::min<std::size_t>(text.size(), 4096)), Separators[k], field, start);
+            guess = start.Columns.Column();
+        }
+        if (k == order[0] && guess) {
+            sink.Form = TTableForm::Csv;
+            TRecordRows rows(guess, false, sink);
+            TCsvRows both{rows, &trial};
+            ReadCsv(text, Separators[k], field, both);
+        } else {
+            ReadCsv(text, Separators[k], field, trial);
+        }
+        if (trial.Fits() && (trial.Wide > bestWide || (trial.Wide == bestWide && best && k < *best))) {
+            best = k;
+            bestWide = trial.Wide;
+            column = trial.Columns.Column();
         }
     }
-    return best;
-}
-
-void ParseCsv(std::string_view text, const TCsvForm& form, TRowSink& sink)
-{
+    if (best && *best == order[0] && column == guess)
+        return true;
+    sink.Restart();
+    if (!best)
+        return false;
     sink.Form = TTableForm::Csv;
-    TRecordRows rows(form.Column, false, sink);
+    TRecordRows rows(column, false, sink);
     TCsvRows records{rows};
-    std::string field;
-    ReadCsv(text, form.Separator, field, records);
+    ReadCsv(text, Separators[*best], field, records);
+    return true;
 }
 
 } // namespace tableimport

@@ -21,7 +21,7 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
         return TDieLine::NoRange;
     if (i < line.size()) {
         std::size_t k = i;
-        const char32_t mark = TUtf8Decoder::Next(line, k);
+        const char32_t mark = NextChar(line, k);
         if (mark == '.' || mark == ':' || mark == ')') {
             i = k;
         } else if (IsBlank(mark)) {
@@ -30,10 +30,10 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
             // "5 – Gold", "5 | Gold": a dash or a bar between blanks marks
             // the text.
             std::size_t d = k;
-            const char32_t next = d < line.size() ? TUtf8Decoder::Next(line, d) : char32_t(0);
+            const char32_t next = d < line.size() ? NextChar(line, d) : char32_t(0);
             if (IsDash(next) || next == '|') {
                 std::size_t e = d;
-                if (e == line.size() || IsBlank(TUtf8Decoder::Next(line, e)))
+                if (e == line.size() || IsBlank(NextChar(line, e)))
                     i = d;
             }
         } else {

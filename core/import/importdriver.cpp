@@ -41,9 +41,12 @@ public:
     {
     }
     void Row(const TRow& row) override;
-    void Unread(std::size_t line, std::string_view why) override { Import.Unread.Add(line, why); }
-    // Everything written so far undone, to read the table again.
-    void Restart();
+    void Unread(std::size_t line, std::string_view why) override
+    {
+        Import.Unread.Add(line, why);
+        LastFull = false;
+    }
+    void Restart() override;
     // The die and the numbers of it on no row or on several.
     void Finish();
 
@@ -52,6 +55,7 @@ private:
 
     TTableImport& Import;
     const std::string Full;
+    bool LastFull = false; // the last note was Full
     TCleaned Cleaned;
     std::string Problem;
     std::vector<TRangedRow> Ranged; // the rows written that name numbers of the die
@@ -63,6 +67,7 @@ void TWriter::Restart()
     Import = TTableImport();
     Import.Utf8 = utf8;
     Ranged.clear();
+    LastFull = false;
     Form = TTableForm::Plain;
     Die.reset();
 }
@@ -84,7 +89,7 @@ void TWriter::Finish()
 bool OnlyTooMany(std::string_view text)
 {
     return !text.empty() && text[0] > ' ' && text[0] < 0x7F && text[0] != '<' &&
-           text.size() * 2 <= TEffectListReader::Kept && text.find('%') == std::string_view::npos;
+           text.size() * 2 <= TEffectListReader::Kept && FindFirst<'%'>(text, 0) == text.size();
 }
 
 void TWriter::Row(const TRow& row)
@@ -92,7 +97,12 @@ void TWriter::Row(const TRow& row)
     const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
     const bool full = Import.Templates + copies > MaxImportedTemplates;
     if (full && OnlyTooMany(row.Text)) {
-        Unread(row.Line, Full);
+        // Told for row after row: the text is the last note's already.
+        if (LastFull)
+            Import.Unread.Again(row.Line);
+        else
+            Unread(row.Line, Full);
+        LastFull = true;
         return;
     }
     Clean(row.Text, row.Markdown, Cleaned);
@@ -110,6 +120,7 @@ void TWriter::Row(const TRow& row)
     }
     if (!problem.empty()) {
         Unread(row.Line, problem);
+        LastFull = problem.data() == Full.data();
         return;
     }
     if (Cleaned.Replaced > 0)
@@ -182,9 +193,7 @@ TTableImport ImportTable(std::string_view bytes)
             ;
         else if (markdown * 2 >= filled)
             ParseMarkdown(text, layout, writer);
-        else if (const auto csv = CsvForm(text))
-            ParseCsv(text, *csv, writer);
-        else
+        else if (!ParseCsv(text, writer))
             ParsePlainList(text, writer);
     }
     writer.Finish();

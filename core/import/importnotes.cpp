@@ -1,9 +1,7 @@
 // The notes of an import, held a byte or two each.
 #include "tableimport.h"
 
-namespace {
-
-void PutNumber(std::vector<unsigned char>& bytes, std::size_t n)
+void TImportNotes::PutNumber(std::vector<unsigned char>& bytes, std::size_t n)
 {
     while (n >= 0x80) {
         bytes.push_back(static_cast<unsigned char>(n | 0x80));
@@ -11,6 +9,8 @@ void PutNumber(std::vector<unsigned char>& bytes, std::size_t n)
     }
     bytes.push_back(static_cast<unsigned char>(n));
 }
+
+namespace {
 
 std::size_t GetNumber(const std::vector<unsigned char>& bytes, std::size_t& offset)
 {
@@ -110,14 +110,4 @@ TImportNotes::const_iterator TImportNotes::end() const
     it.Notes = this;
     it.Index = Count;
     return it;
-}
-
-void TImportNotes::ForEach(const std::function<void(std::size_t line, std::string_view text)>& take) const
-{
-    std::size_t offset = 0, line = 0;
-    std::uint32_t text = 0;
-    for (std::size_t k = 0; k < Count; ++k) {
-        Step(offset, line, text);
-        take(line, Texts[text]);
-    }
 }

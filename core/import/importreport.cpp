@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,35 @@ std::string Span(unsigned lo, unsigned hi)
 {
     return lo == hi ? "number " + Number(lo) : "numbers " + Number(lo) + "-" + Number(hi);
 }
+
+// A line's number written out, from the last one when it comes a few
+// lines after it.
+class TLineDigits {
+public:
+    std::string_view Of(std::size_t line)
+    {
+        if (Size > 0 && line >= Line && line - Line < 10) {
+            unsigned carry = static_cast<unsigned>(line - Line);
+            for (std::size_t k = Size; carry > 0 && k > 0; --k) {
+                const unsigned d = static_cast<unsigned>(Digits[k - 1] - '0') + carry;
+                Digits[k - 1] = static_cast<char>('0' + d % 10);
+                carry = d / 10;
+            }
+            if (carry > 0) {
+                std::memmove(Digits + 1, Digits, Size++);
+                Digits[0] = static_cast<char>('0' + carry);
+            }
+        } else {
+            Size = static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, line).ptr - Digits);
+        }
+        Line = line;
+        return {Digits, Size};
+    }
+
+private:
+    char Digits[24];
+    std::size_t Size = 0, Line = 0;
+};
 
 std::string LineList(const std::vector<std::size_t>& lines)
 {
@@ -104,15 +134,25 @@ void ImportReport(const TTableImport& import, std::string_view name,
              std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +
              std::to_string(import.Templates) + (import.Templates == 1 ? " template written" : " templates written"));
     }
-    // One message at a time in the same room: there may be millions.
-    std::string message;
+    // One message at a time in the same room: there may be millions, most
+    // of them the last one with the next line's number.
+    std::string message = prefix;
+    TLineDigits digits;
+    std::string_view lastBetween, lastText;
+    std::size_t lastSize = 0;
     const auto note = [&](std::size_t line, std::string_view between, std::string_view text) {
-        message.assign(prefix);
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
-        message.append(digits, end);
-        message.append(between);
-        message.append(text);
+        const std::string_view number = digits.Of(line);
+        if (number.size() == lastSize && between.data() == lastBetween.data() && text.data() == lastText.data()) {
+            message.replace(prefix.size(), number.size(), number);
+        } else {
+            message.resize(prefix.size());
+            message.append(number);
+            message.append(between);
+            message.append(text);
+            lastSize = number.size();
+            lastBetween = between;
+            lastText = text;
+        }
         tell(message);
     };
     import.Unread.ForEach([&](std::size_t line, std::string_view text) { note(line, ": not read: ", text);

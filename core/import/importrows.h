@@ -5,6 +5,7 @@
 #pragma once
 
 #include "importranges.h"
+#include "importtext.h"
 #include "tableimport.h"
 
 #include <cstddef>
@@ -28,6 +29,8 @@ public:
     virtual ~TRowSink() = default;
     virtual void Row(const TRow& row) = 0;
     virtual void Unread(std::size_t line, std::string_view why) = 0;
+    // All that was handed over so far forgotten, to read the table again.
+    virtual void Restart() = 0;
 
     TTableForm Form = TTableForm::Plain;
     std::optional<unsigned> Die; // named by a heading: the first one named
@@ -66,12 +69,23 @@ void ParsePlainList(std::string_view text, TRowSink& sink);
 // least half of them.  Told each record's cells in turn.
 class TRangeColumns {
 public:
-    void Cell(std::size_t column, std::string_view cell);
+    void Cell(std::size_t column, std::string_view cell)
+    {
+        // A range begins with a digit after the blanks: most cells are told
+        // from their first bytes.
+        std::size_t i = 0;
+        while (i < cell.size() && cell[i] == ' ')
+            ++i;
+        if (i < cell.size() &&
+            ((cell[i] >= '0' && cell[i] <= '9') || IsAsciiBlank(cell[i]) || MayBeginWideBlank(cell[i])))
+            Count(column, cell);
+    }
     void EndRecord() { ++Records; }
     std::size_t Count() const { return Records; } // records so far
     std::optional<std::size_t> Column() const;
 
 private:
+    void Count(std::size_t column, std::string_view cell);
     std::size_t Of(std::size_t column) const;
 
     std::size_t Records = 0;
@@ -96,6 +110,8 @@ public:
     void Begin(std::size_t line, bool heading);
     // `lasting`: the cell's text stays where it is until the record ends.
     void Cell(std::string_view cell, bool lasting = true);
+    // As many cells with nothing in them.
+    void EmptyCells(std::size_t count);
     // `unclosed`: a quote runs to the end of the file (CSV).
     void End(bool unclosed = false);
 
@@ -126,14 +142,9 @@ struct TMarkdownLayout {
 };
 void ParseMarkdown(std::string_view text, const TMarkdownLayout& layout, TRowSink& sink);
 
-// CSV tables: the separator that gives a range column, if one does, and
-// that column.
-struct TCsvForm {
-    char Separator;
-    std::size_t Column;
-};
-std::optional<TCsvForm> CsvForm(std::string_view text);
-void ParseCsv(std::string_view text, const TCsvForm& form, TRowSink& sink);
+// CSV tables: read with the separator that gives a range column, if one
+// does; false, nothing read, when none does.
+bool ParseCsv(std::string_view text, TRowSink& sink);
 
 // The die's numbers, from the rows that name them and the die a heading
 // names.

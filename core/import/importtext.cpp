@@ -45,12 +45,25 @@ std::size_t AsciiRun(std::string_view s, std::size_t i)
     return i;
 }
 
-// Whether decoding would give the same bytes back: no broken sequence.
+// Whether decoding would give the same bytes back: no broken sequence, no
+// overlong form, no surrogate, nothing past U+10FFFF (as TUtf8Decoder
+// reads it).
 bool IsValidUtf8(std::string_view s)
 {
+    const auto in = [&s](std::size_t k, unsigned char low, unsigned char high) {
+        return k < s.size() && static_cast<unsigned char>(s[k]) >= low && static_cast<unsigned char>(s[k]) <= high;
+    };
     for (std::size_t i = AsciiRun(s, 0); i < s.size(); i = AsciiRun(s, i)) {
-        const std::size_t from = i;
-        if (TUtf8Decoder::Next(s, i) == TUtf8Decoder::Replacement && s.substr(from, i - from) != "\xEF\xBF\xBD")
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0xC2 && b <= 0xDF && in(i + 1, 0x80, 0xBF))
+            i += 2;
+        else if (b >= 0xE0 && b <= 0xEF && in(i + 1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
+                 in(i + 2, 0x80, 0xBF))
+            i += 3;
+        else if (b >= 0xF0 && b <= 0xF4 && in(i + 1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
+                 in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF))
+            i += 4;
+        else
             return false;
     }
     return true;
@@ -94,6 +107,29 @@ constexpr std::array<unsigned char, 256> ByteKinds = [] {
         kinds[c] = c == '&' ? 0 : c == '\\' || c == '<' ? PlainElsewhere : PlainInCells | PlainElsewhere;
     return kinds;
 }();
+
+// Whether the eight bytes at `p`, which follow a byte written as it
+// stands, are all written so too (as ByteKinds tells) or are single spaces
+// before such a byte.
+bool PlainRunOfEight(const char* p, bool markdown)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u, Lows = ~Highs;
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    const auto has = [x](char c) {
+        const std::uint64_t y = x ^ (static_cast<unsigned char>(c) * Ones);
+        return (y - Ones) & ~y & Highs;
+    };
+    const std::uint64_t below = (x - ' ' * Ones) & ~x & Highs; // a control
+    const std::uint64_t above = ((x + Ones) | x) & Highs;      // DEL, or past ASCII
+    if ((below | above | has('&') | (markdown ? has('\\') | has('<') : 0)) != 0)
+        return false;
+    // The high bit of each space, exactly: none last, and none beside
+    // another.
+    const std::uint64_t y = x ^ (' ' * Ones);
+    const std::uint64_t spaces = ~(((y & Lows) + Lows) | y | Lows);
+    return (spaces >> 63) == 0 && (spaces & (spaces << 8)) == 0;
+}
 
 } // namespace
 
@@ -152,18 +188,7 @@ bool IsAlnum(char c)
     return IsWordChar(c) && c != '_';
 }
 
-bool IsDash(char32_t c)
-{
-    return c == '-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
-}
-
-std::size_t BlankAt(std::string_view s, std::size_t i)
-{
-    std::size_t next = i;
-    return IsBlank(TUtf8Decoder::Next(s, next)) ? next - i : 0;
-}
-
-std::string_view TrimBlanks(std::string_view s)
+std::string_view TrimBlanksAtEnds(std::string_view s)
 {
     std::size_t start = 0;
     SkipBlanks(s, start);
@@ -217,6 +242,8 @@ void Clean(std::string_view text, bool markdown, TCleaned& cleaned)
             // it: most of a row's text.
             std::size_t j = i + 1;
             for (;;) {
+                while (j + 8 <= text.size() && PlainRunOfEight(text.data() + j, markdown))
+                    j += 8;
                 if (j < text.size() && isPlain(j))
                     ++j;
                 else if (j + 1 < text.size() && text[j] == ' ' && isPlain(j + 1))

@@ -2,6 +2,8 @@
 // and dashes, its lines, and a row's text cleaned into a template.
 #pragma once
 
+#include "textencoding.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,13 +53,53 @@ inline bool MayBeginWideBlank(char c)
 }
 
 bool IsAlnum(char c);
-bool IsDash(char32_t c);
 
-// The length of the blank at `i` of the valid UTF-8 `s`, 0 when none is.
-std::size_t BlankAt(std::string_view s, std::size_t i);
+inline bool IsDash(char32_t c)
+{
+    return c == '-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
+}
+
+// The character at `i` of the valid UTF-8 `s` (`i` below its size); `i`
+// moves past it.
+inline char32_t NextChar(std::string_view s, std::size_t& i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    return TUtf8Decoder::Next(s, i);
+}
+
+// The length of the blank at `i` of the valid UTF-8 `s`, 0 when none is:
+// of those past ASCII, U+00A0 is C2 A0, U+2000 to U+200A and U+202F are
+// E2 80 80 to 8A and E2 80 AF, U+205F is E2 81 9F, U+3000 is E3 80 80.
+inline std::size_t BlankAt(std::string_view s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+    switch (at(0)) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r': return 1;
+    case 0xC2: return at(1) == 0xA0 ? 2 : 0;
+    case 0xE2:
+        if (at(1) == 0x80)
+            return (at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xAF ? 3 : 0;
+        return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;
+    case 0xE3: return at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;
+    default: return 0;
+    }
+}
 
 // `s` without the blanks at either end; the text is valid UTF-8.
-std::string_view TrimBlanks(std::string_view s);
+std::string_view TrimBlanksAtEnds(std::string_view s);
+inline std::string_view TrimBlanks(std::string_view s)
+{
+    // Most lines and cells begin and end with printable ASCII.
+    const auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+    return !s.empty() && printable(s.front()) && printable(s.back()) ? s : TrimBlanksAtEnds(s);
+}
 
 inline void SkipBlanks(std::string_view s, std::size_t& i)
 {
@@ -75,33 +117,55 @@ inline void SkipBlanks(std::string_view s, std::size_t& i)
     }
 }
 
-// The first byte from `i` on that is one of `Stops`, or the end of `s`:
-// eight bytes at a time, where a table's lines are long.
+// The bytes of the eight at `p` that are one of `Stops` (of fewer, past
+// the end of `s`): the high bit of each, exactly.
+template <char... Stops>
+std::uint64_t StopsAt(const char* p, std::size_t count)
+{
+    if (count < 8) {
+        std::uint64_t found = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            if (((p[k] == Stops) || ...))
+                found |= std::uint64_t(0x80) << (8 * k);
+        return found;
+    }
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Lows = 0x7F7F7F7F7F7F7F7Fu;
+    const auto zeros = [](std::uint64_t y) { return ~(((y & Lows) + Lows) | y | Lows); };
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return (zeros(x ^ (static_cast<unsigned char>(Stops) * Ones)) | ...);
+}
+static_assert(std::endian::native == std::endian::little, "StopsAt reads the lowest byte first");
+
+// Calls `at(i)` for each byte from `from` on that is one of `Stops`, in
+// order, eight bytes at a time; `at` returns where to go on from (past
+// `i`), so that it may pass over the bytes after one.
+template <char... Stops, class At>
+void ForEachStop(std::string_view s, std::size_t from, At&& at)
+{
+    std::size_t next = from;
+    for (std::size_t block = from; block < s.size(); block += 8) {
+        for (std::uint64_t found = StopsAt<Stops...>(s.data() + block, s.size() - block); found != 0;
+             found &= found - 1) {
+            const std::size_t i = block + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            if (i >= next)
+                next = at(i);
+        }
+    }
+}
+
+// The first byte from `i` on that is one of `Stops`, or the end of `s`.
 template <char... Stops>
 std::size_t FindFirst(std::string_view s, std::size_t i)
 {
-    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
     const std::size_t n = s.size();
-    while (i + 8 <= n) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, sizeof x);
-        // A byte of x ^ stop is zero where x holds the stop; the lowest
-        // flag is exact (the byte order is little-endian on the machines
-        // this is built for, and checked below).
-        const std::uint64_t found = ((((x ^ (static_cast<unsigned char>(Stops) * Ones)) - Ones) &
-                                      ~(x ^ (static_cast<unsigned char>(Stops) * Ones))) |
-                                     ...) &
-                                    Highs;
-        if (found != 0)
+    if (i < n && ((s[i] == Stops) || ...)) // an empty cell, a blank line
+        return i;
+    for (; i < n; i += 8)
+        if (const std::uint64_t found = StopsAt<Stops...>(s.data() + i, n - i))
             return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        i += 8;
-    }
-    for (; i < n; ++i)
-        if (((s[i] == Stops) || ...))
-            return i;
     return n;
 }
-static_assert(std::endian::native == std::endian::little, "FindFirst reads the lowest byte first");
 
 // The physical lines one after the other: a line ends at CR LF, LF or CR;
 // what follows the last line end is a line when it is not empty.

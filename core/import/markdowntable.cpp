@@ -14,14 +14,13 @@ template <class Take>
 void MarkdownCells(std::string_view line, Take&& take)
 {
     std::size_t start = 1;
-    for (std::size_t i = FindFirst<'|', '\\'>(line, 1); i < line.size(); i = FindFirst<'|', '\\'>(line, i + 1)) {
-        if (line[i] == '\\') {
-            ++i; // the character after it, whatever it is
-            continue;
-        }
+    ForEachStop<'|', '\\'>(line, 1, [&](std::size_t i) {
+        if (line[i] == '\\')
+            return i + 2; // past the character after it, whatever it is
         take(line.substr(start, i - start));
         start = i + 1;
-    }
+        return start;
+    });
     // After the last '|': a cell unless the line ends with that '|'.
     if (start < line.size())
         take(line.substr(start));

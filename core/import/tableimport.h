@@ -51,6 +51,18 @@ public:
 
     // A note on a line no lower than the last note's.
     void Add(std::size_t line, std::string_view text);
+    // The same with the last note's text.
+    void Again(std::size_t line)
+    {
+        if (Count % MarkEvery == 0)
+            Marks.push_back({Bytes.size(), LastLine, LastText});
+        if (line - LastLine < 0x40)
+            Bytes.push_back(static_cast<unsigned char>((line - LastLine) * 2));
+        else
+            PutNumber(Bytes, (line - LastLine) * 2);
+        LastLine = line;
+        ++Count;
+    }
     void push_back(const TImportNote& note) { Add(note.Line, note.Text); }
 
     std::size_t size() const { return Count; }
@@ -60,7 +72,16 @@ public:
     const_iterator end() const;
 
     // Each note's line and text in order, the text as the notes hold it.
-    void ForEach(const std::function<void(std::size_t line, std::string_view text)>& take) const;
+    template <class Take>
+    void ForEach(Take&& take) const
+    {
+        std::size_t offset = 0, line = 0;
+        std::uint32_t text = 0;
+        for (std::size_t k = 0; k < Count; ++k) {
+            Step(offset, line, text);
+            take(line, std::string_view(Texts[text]));
+        }
+    }
 
 private:
     friend class const_iterator;
@@ -71,6 +92,7 @@ private:
         std::uint32_t Text;
     };
     static constexpr std::size_t MarkEvery = 64;
+    static void PutNumber(std::vector<unsigned char>& bytes, std::size_t n);
     // The note at `offset` after one on `line` with `text`; `offset` moves
     // past it.
     void Step(std::size_t& offset, std::size_t& line, std::uint32_t& text) const;

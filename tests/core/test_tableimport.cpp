@@ -309,6 +309,38 @@ TEST(TableImport, FindsTheRangeColumnAmongManyRecords)
     }
 }
 
+// Of the separators that give a column of ranges, the one that gives the
+// most records of two cells or more, the first of ',', ';' and tab when
+// they give as many; the column that the most records hold, however the
+// first records hold theirs.
+TEST(TableImport, ReadsACsvTableWithTheSeparatorAndColumnOfMostRows)
+{
+    struct CsvCase {
+        std::string table;
+        TRuns templates;
+    };
+    std::string columnChanges;
+    for (int r = 0; r < 300; ++r)
+        columnChanges += std::to_string(r % 100 + 1) + ",first column " + std::to_string(r) + "\n";
+    for (int r = 0; r < 600; ++r)
+        columnChanges += "text " + std::to_string(r % 2) + "," + std::to_string(r % 100 + 1) + "\n";
+    for (const CsvCase& c : {
+             CsvCase{"1,2;3\n4,5;6\n", {{"2;3", 1}, {"5;6", 1}}}, // as many: the comma
+             CsvCase{"1;2\n3;4\n5,6;7\n", {{"1", 1}, {"3", 1}, {"5,6", 1}}},
+             CsvCase{columnChanges, {{"text 0", 1}, {"text 1", 1}}},
+         }) {
+        const TTableImport import = ImportTable(c.table);
+        TRuns runs = Runs(ParseEffectList(import.List));
+        if (runs.size() > c.templates.size())
+            runs.resize(c.templates.size());
+        EXPECT_EQ(runs, c.templates) << c.table.substr(0, 20);
+        EXPECT_EQ(import.Form, TTableForm::Csv);
+    }
+    const TTableImport changed = ImportTable(columnChanges);
+    EXPECT_EQ(changed.Rows, 600u);
+    EXPECT_EQ(changed.Unread.size(), 299u) << "the rows with their range in the first column";
+}
+
 TEST(ImportNotes, ReadInOrderByPlaceAndAfterACopy)
 {
     // Lines apart by none, by one, by more than a byte holds; texts that
