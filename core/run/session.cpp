@@ -75,12 +75,21 @@ std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const 
     const bool keep = Commands.size() % Spacing == 0;
     if (keep)
         Kept.push_back({Silent(dice), LastSheet});
+    const char letter = static_cast<char>(command);
+    const bool newRun = Runs.empty() || Commands[Runs.back().Begin] != letter;
+    const std::size_t runsBefore = Runs.size();
     // All or nothing: a command that fails (out of memory, a cue that
     // throws) leaves the run, its keeping points and the dice as they were,
     // so that every reference still replays its sheet.
     try {
-        Commands += static_cast<char>(command);
+        if (newRun) {
+            const std::size_t before =
+                Runs.empty() ? 0 : Runs.back().TextBefore + RunText(Runs.size() - 1, Commands.size() - 1).size();
+            Runs.push_back({Commands.size(), before});
+        }
+        Commands += letter;
     } catch (...) {
+        Runs.resize(runsBefore);
         if (keep)
             Kept.pop_back();
         throw;
@@ -92,6 +101,7 @@ std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const 
         LastMade = made;
     } catch (...) {
         Commands.pop_back();
+        Runs.resize(runsBefore);
         try {
             RestoreDice(dice, list);
         } catch (...) {
@@ -160,4 +170,72 @@ std::vector<SurgeSheet> TSessionHistory::Stretch(std::size_t index, const TEffec
 TReference TSessionHistory::Reference(std::size_t index) const
 {
     return {RunSeed, Commands.substr(0, index + 1), ListPrint};
+}
+
+void TSessionHistory::Remake(
+    std::size_t first, std::size_t last, const TEffectList& list,
+    const std::function<void(std::size_t index, const SurgeSheet& sheet, const TMaker& maker)>& sheet) const
+{
+    const TKept& from = Kept[first / Spacing];
+    TRollContext dice = from.Dice;
+    SurgeSheet made = from.Sheet;
+    for (std::size_t i = first / Spacing * Spacing; i <= last; ++i) {
+        const TMaker maker = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, made, list);
+        if (i >= first)
+            sheet(i, made, maker);
+    }
+}
+
+std::size_t TSessionHistory::RunOf(std::size_t index) const
+{
+    const auto after =
+        std::upper_bound(Runs.begin(), Runs.end(), index, [](std::size_t i, const TRun& run) { return i < run.Begin; });
+    return static_cast<std::size_t>(after - Runs.begin()) - 1;
+}
+
+std::string TSessionHistory::RunText(std::size_t run, std::size_t index) const
+{
+    const std::size_t count = index + 1 - Runs[run].Begin;
+    std::string text = count > 1 ? std::to_string(count) : std::string();
+    text += Commands[Runs[run].Begin];
+    return text;
+}
+
+std::size_t TSessionHistory::ReferenceLength(std::size_t index) const
+{
+    const std::size_t run = RunOf(index);
+    return std::to_string(RunSeed).size() + 1 + Runs[run].TextBefore + RunText(run, index).size() + 1 +
+           FormatFingerprint(ListPrint).size();
+}
+
+std::string TSessionHistory::ReferenceText(std::size_t index, std::size_t from, std::size_t count) const
+{
+    const std::size_t length = ReferenceLength(index);
+    from = std::min(from, length);
+    const std::size_t end = from + std::min(count, length - from);
+    std::string text;
+    text.reserve(end - from);
+    // Writes the part of `piece`, which stands at `at` in the whole text,
+    // that falls in [from, end).
+    const auto write = [&](const std::string& piece, std::size_t at) {
+        const std::size_t begin = std::max(at, from), stop = std::min(at + piece.size(), end);
+        if (begin < stop)
+            text.append(piece, begin - at, stop - begin);
+    };
+    const std::string seed = std::to_string(RunSeed) + '-';
+    write(seed, 0);
+    // The runs from the one that `from` falls in, as far as `end`.
+    const std::size_t last = RunOf(index);
+    const std::size_t skip = from > seed.size() ? from - seed.size() : 0;
+    const auto firstRun = std::upper_bound(Runs.begin(), Runs.begin() + static_cast<std::ptrdiff_t>(last) + 1, skip,
+                                           [](std::size_t at, const TRun& run) { return at < run.TextBefore; });
+    for (std::size_t run = static_cast<std::size_t>(firstRun - Runs.begin()) - 1; run <= last; ++run) {
+        const std::size_t at = seed.size() + Runs[run].TextBefore;
+        if (at >= end)
+            break;
+        write(RunText(run, run == last ? index : Runs[run + 1].Begin - 1), at);
+    }
+    const std::string print = '-' + FormatFingerprint(ListPrint);
+    write(print, length - print.size());
+    return text;
 }

@@ -88,6 +88,21 @@ public:
     // The reference of sheet `index`, with the list's fingerprint.
     TReference Reference(std::size_t index) const;
 
+    // Sheets `first` to `last` and what made each, made again in one pass
+    // from the keeping point at or before `first` and handed to `sheet` in
+    // order.  `first` <= `last` < Size().
+    void
+    Remake(std::size_t first, std::size_t last, const TEffectList& list,
+           const std::function<void(std::size_t index, const SurgeSheet& sheet, const TMaker& maker)>& sheet) const;
+
+    // FormatReference(Reference(index)), or the part of it from character
+    // `from`, at most `count` characters, written from the runs of one
+    // command the history keeps: in time that grows with the characters
+    // written and the logarithm of the runs, not with `index`.
+    std::string ReferenceText(std::size_t index, std::size_t from = 0, std::size_t count = std::string::npos) const;
+    // The length of that text, in time that grows with the logarithm of the runs.
+    std::size_t ReferenceLength(std::size_t index) const;
+
     // A keeping point every this many sheets.
     static constexpr std::size_t Spacing = 64;
 
@@ -97,11 +112,24 @@ private:
         SurgeSheet Sheet;  // the sheet that command builds on
     };
 
+    // A run of one command in the commands, as the reference writes it: its
+    // count, then its letter.
+    struct TRun {
+        std::size_t Begin;      // the index of its first command
+        std::size_t TextBefore; // the characters of the runs before it
+    };
+
     void RestoreDice(TRollContext& dice, const TEffectList& list) const;
+    // The run that command `index` belongs to.
+    std::size_t RunOf(std::size_t index) const;
+    // The commands of run `run` up to command `index`, as the reference
+    // writes them.
+    std::string RunText(std::size_t run, std::size_t index) const;
 
     std::uint32_t RunSeed;
     TFingerprint ListPrint;
     std::string Commands;
+    std::vector<TRun> Runs;
     std::vector<TKept> Kept;
     SurgeSheet LastSheet;
     TMaker LastMade;

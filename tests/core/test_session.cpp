@@ -97,6 +97,63 @@ TEST(SessionHistory, EachReferenceReplaysItsSheet)
     }
 }
 
+// The runs of a reference cross from one digit of count to two and three,
+// and a run of one stands between longer ones: each sheet's reference text,
+// and any part of it, is what FormatReference writes of its commands.
+TEST(SessionHistory, WritesEachReferenceFromItsRuns)
+{
+    std::string commands = "s";
+    commands += "dd";
+    commands += std::string(10, 's');
+    commands += "d";
+    commands += std::string(101, 's');
+    commands += std::string(12, 'd');
+    TRollContext dice;
+    dice.PlatformSeed = 4294967295u;
+    TSessionHistory history(4294967295u, ListFingerprint("the list's bytes"));
+    RunLive(history, dice, commands, Templates);
+
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string whole = FormatReference(history.Reference(i));
+        ASSERT_EQ(history.ReferenceText(i), whole) << "sheet " << i;
+        ASSERT_EQ(history.ReferenceLength(i), whole.size()) << "sheet " << i;
+        for (std::size_t from = 0; from <= whole.size() + 1; ++from) {
+            for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::string::npos})
+                ASSERT_EQ(history.ReferenceText(i, from, count), whole.substr(std::min(from, whole.size()), count))
+                    << "sheet " << i << " from " << from << " count " << count;
+        }
+    }
+}
+
+// Any stretch of sheets, from anywhere between two keeping points, comes
+// back in one pass as the live run made it, with what made each.
+TEST(SessionHistory, RemakesAStretchOfSheets)
+{
+    TRollContext dice;
+    dice.PlatformSeed = 42;
+    TSessionHistory history(42, NoListFingerprint());
+    const std::string commands = MixedCommands();
+    const LiveRun live = RunLive(history, dice, commands, Templates);
+
+    struct TStretch {
+        std::size_t First, Last;
+    };
+    for (const TStretch stretch : {TStretch{0, 0}, TStretch{5, TSessionHistory::Spacing + 3},
+                                   TStretch{TSessionHistory::Spacing, commands.size() - 1},
+                                   TStretch{commands.size() - 1, commands.size() - 1}}) {
+        std::vector<std::size_t> handed;
+        history.Remake(stretch.First, stretch.Last, Templates,
+                       [&](std::size_t index, const SurgeSheet& sheet, const TMaker& maker) {
+                           handed.push_back(index);
+                           EXPECT_EQ(sheet, live.sheets[index]) << "sheet " << index;
+                           EXPECT_EQ(maker, live.makers[index]) << "sheet " << index;
+                       });
+        ASSERT_EQ(handed.size(), stretch.Last - stretch.First + 1);
+        for (std::size_t k = 0; k < handed.size(); ++k)
+            EXPECT_EQ(handed[k], stretch.First + k);
+    }
+}
+
 // A history filled from a reference, all at once as the window opens one or
 // a piece at a time as the page does, holds the run that was rolled live:
 // each sheet handed over as it is kept, every cue sounded as set.
@@ -228,8 +285,10 @@ TEST_P(FailedCommands, LeaveTheRunAsItWas)
     ASSERT_TRUE(failed) << "no command failed";
 
     ASSERT_EQ(history.Size(), run.size());
-    for (std::size_t i = 0; i < run.size(); ++i)
+    for (std::size_t i = 0; i < run.size(); ++i) {
         EXPECT_EQ(history.Sheet(i, Templates), live[i]) << "sheet " << i;
+        EXPECT_EQ(history.ReferenceText(i), FormatReference(history.Reference(i))) << "sheet " << i;
+    }
     TRollContext fresh;
     SurgeSheet last;
     Replay(history.Reference(run.size() - 1), fresh, Templates,
