@@ -7,34 +7,49 @@
 #include "session.h"
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QLabel;
 class QListView;
 class QPushButton;
 
 // The run's sheets as rows, row 0 the newest.  A row's text is made when it
-// is asked for, from the history's keeping points, and a few hundred are
-// kept at hand; the history itself holds no text.
+// is asked for, from the history's keeping points, and the stretches of the
+// last few rows asked for are kept at hand; the history itself holds no
+// text.  A row costs the same at the millionth sheet as at the first.
 class THistoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
     THistoryModel(const TSessionHistory& history, const TEffectList& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The row's text; its reference whole in the tooltip, and in the text
+    // shown and read out unless it is longer than LongestShownReference, when
+    // its middle gives way to an ellipsis.
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // The history has grown by one sheet at its end.
+    // The history has grown by one sheet at its end: one row more, at the top.
     void SheetAdded();
 
     // The sheet of a row, as Copy would put it on the clipboard.
     QString CopyOf(int row) const;
-    // Every sheet, oldest first, each behind its number, maker and reference.
-    QString CopyAll() const;
+    // Every sheet, oldest first, each behind its number, maker and reference,
+    // as UTF-8.  The references are whole unless together they would pass
+    // CopiedReferences characters; then each is cut in the middle to its
+    // share of that, but the last one, which names the whole run.  Nothing
+    // when `stop`, asked every few thousand sheets, says to stop.
+    std::optional<QByteArray> CopyAll(const std::function<bool()>& stop = {}) const;
     // Which sheet of the run a row shows.
     std::size_t SheetIndex(int row) const;
+
+    static constexpr std::size_t LongestShownReference = 240;
+    static constexpr std::size_t CopiedReferences = std::size_t{64} << 20;
 
 private:
     struct TRow {
@@ -42,11 +57,16 @@ private:
         TMaker Maker;
     };
     const TRow& RowAt(std::size_t sheet) const;
-    QString Text(std::size_t sheet) const;
+    QString Text(std::size_t sheet, bool wholeReference) const;
+    // The reference of a sheet, cut in the middle to at most `longest`
+    // characters.
+    std::string Reference(std::size_t sheet, std::size_t longest) const;
 
     const TSessionHistory& History;
     const TEffectList& List;
-    mutable std::unordered_map<std::size_t, TRow> Cache;
+    int Sheets = 0; // the rows the list has been told of
+    // The rows of a few stretches between keeping points, by stretch.
+    mutable std::unordered_map<std::size_t, std::vector<TRow>> Cache;
 };
 
 class THistoryWindow : public QWidget {
@@ -69,6 +89,7 @@ protected:
 private:
     void Zoom(int steps);
     void CopySelected();
+    void CopyAllSheets();
 
     THistoryModel* Rows;
     QLabel* Seed;

@@ -176,3 +176,8 @@ void MainLoopEnded()
     if (Ending == 0)
         Ending = Caught.load();
 }
+
+bool EndSignalCaught()
+{
+    return Caught.load() != 0;
+}

@@ -24,3 +24,8 @@ void EndOnSignals();
 // SIGTERM ends the process at once, by the signal, and one that came while
 // the loop ran ends it when the application object goes.
 void MainLoopEnded();
+
+// Whether SIGINT or SIGTERM has come since EndOnSignals: work that holds the
+// event loop for long asks, and stops part way, so that the loop can end the
+// program at once.
+bool EndSignalCaught();

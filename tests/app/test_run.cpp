@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -582,6 +583,30 @@ private slots:
         Type(window, "s");
         QCOMPARE(window.Session().Size(), std::size_t{1});
         QCOMPARE(window.Session().Seed(), 7u);
+    }
+
+    // A Surge with the history open adds its one row, at the top; nothing
+    // else of the list is told to change.
+    void aSurgeAddsOneRowToTheOpenHistory()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "sd");
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        THistoryModel& model = window.HistoryWindow()->Model();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        Type(window, "s");
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0][1].toInt(), 0);
+        QCOMPARE(inserted[0][2].toInt(), 0);
+        QVERIFY(changed.isEmpty() && reset.isEmpty() && layout.isEmpty());
+        QCOMPARE(model.rowCount(), 4);
+        const QString top = model.data(model.index(0), Qt::DisplayRole).toString();
+        QVERIFY2(top.startsWith(QStringLiteral("Sheet 4: Surge\n")), qPrintable(top));
     }
 
     // Without a list the run begins all the same, on no list, and its first
