@@ -216,24 +216,31 @@ void TMain::FormCreate(QObject*)
     // The run begins on the list as loaded, also when the load fails.
     TFingerprint print = NoListFingerprint();
     if (!ListPath) {
-        BeginRun(print);
-        throw NoListFound();
-    }
-    // The list may come from one of several places: say which one failed.
-    // A list that fails part way is not used: the run goes on with the
-    // built-in effects alone, as with no list.
-    try {
-        TFingerprint read = NoListFingerprint();
-        TEffectList loaded = ReadList(*ListPath, read);
-        SurgeList.swap(loaded);
-        print = read;
-    } catch (const EInOutError& e) {
-        BeginRun(print);
-        throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
-    } catch (const std::bad_alloc&) {
-        BeginRun(print);
-        throw EInOutError(ENOMEM,
-                          ListLoadError(*ListPath, std::runtime_error("Memory ran out while reading the list")));
+        if (!ReplayOf) {
+            BeginRun(print);
+            throw NoListFound();
+        }
+        // The box says that no list was found; then the reference is
+        // replayed on none, as roll --replay replays it, or refused below
+        // when it names a list.
+        platform::Guarded([] { throw NoListFound(); });
+    } else {
+        // The list may come from one of several places: say which one
+        // failed.  A list that fails part way is not used: the run goes on
+        // with the built-in effects alone, as with no list.
+        try {
+            TFingerprint read = NoListFingerprint();
+            TEffectList loaded = ReadList(*ListPath, read);
+            SurgeList.swap(loaded);
+            print = read;
+        } catch (const EInOutError& e) {
+            BeginRun(print);
+            throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
+        } catch (const std::bad_alloc&) {
+            BeginRun(print);
+            throw EInOutError(ENOMEM,
+                              ListLoadError(*ListPath, std::runtime_error("Memory ran out while reading the list")));
+        }
     }
     // A reference made with another list is never shown as if it were the
     // one referenced.

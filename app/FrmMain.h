@@ -30,7 +30,9 @@ public:
     // rolls the first surge (the program seeds them there); otherwise they
     // start as a fresh context, PlatformSeed 0.  With `replay`, FormCreate
     // runs the reference's commands, silently, in place of the first surge,
-    // and the window opens on its last sheet.
+    // and the window opens on its last sheet; with no list found, after the
+    // box that says so, on the built-in effects alone, unless the reference
+    // names a list.
     explicit TMain(const std::optional<std::string>& listPath,
                    const std::function<void(TRollContext&)>& prepareDice = {},
                    const std::optional<TReference>& replay = std::nullopt);

@@ -585,6 +585,61 @@ private slots:
         QCOMPARE(window.Session().Seed(), 7u);
     }
 
+    // With no list found the box says so, as ever; then a reference made
+    // with no list, or one that names none, is replayed on the built-in
+    // effects alone, exactly as roll --replay prints it, and one made with a
+    // list is refused as another list's is.
+    void replayWithoutAList_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("replayed");
+        QTest::newRow("made with no list")
+            << "42-3s-" + QString::fromLatin1(FormatFingerprint(NoListFingerprint())) << true;
+        QTest::newRow("naming no list") << QStringLiteral("42-2sd2s") << true;
+        QTest::newRow("made with a list") << QStringLiteral("42-3s-0000abcd") << false;
+    }
+
+    void replayWithoutAList()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, replayed);
+        const TReferenceParse parse = ParseReference(reference.toStdString());
+        QVERIFY(parse.Reference);
+        TBoxes boxes;
+        int cues = 0;
+        TMain window(
+            std::nullopt,
+            [&cues](TRollContext& dice) {
+                dice.PlatformSeed = 7;
+                dice.PlayClick = [&cues] { ++cues; };
+                dice.PlayRoar = [&cues] { ++cues; };
+            },
+            parse.Reference);
+        QVERIFY(!boxes.Shown.isEmpty());
+        QCOMPARE(boxes.Shown.first(), QStringLiteral("File not found."));
+        if (!replayed) {
+            QCOMPARE(boxes.Shown.size(), 2);
+            QVERIFY2(boxes.Shown[1].startsWith("a different effect list is in use"), qPrintable(boxes.Shown[1]));
+            QCOMPARE(window.Session().Size(), std::size_t{0});
+            QCOMPARE(window.Sheet(), SurgeSheet{});
+            return;
+        }
+        QCOMPARE(boxes.Shown.size(), 1);
+        std::vector<SurgeSheet> expected;
+        TRollContext dice;
+        Replay(*parse.Reference, dice, {}, [&](const SurgeSheet& sheet, const TMaker&) { expected.push_back(sheet); });
+        const std::size_t last = parse.Reference->Commands.size() - 1;
+        QCOMPARE(window.Session().Size(), last + 1);
+        QCOMPARE(window.Session().List(), NoListFingerprint());
+        QCOMPARE(window.SheetShown(), std::optional(last));
+        QCOMPARE(window.Sheet(), expected.back());
+        QCOMPARE(FormatReference(window.Session().Reference(last)),
+                 FormatReference({Seed, parse.Reference->Commands, NoListFingerprint()}));
+        QCOMPARE(cues, 0);
+        Back(window);
+        QCOMPARE(window.Sheet(), expected[last - 1]);
+    }
+
     // A Surge with the history open adds its one row, at the top; nothing
     // else of the list is told to change.
     void aSurgeAddsOneRowToTheOpenHistory()

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Started where there is no Surges.txt: the error box comes before the window,
 # the window then opens on the start texts with no surge rolled, and the
-# Dweomer check works from there on the built-in effects alone.
+# Dweomer check works from there on the built-in effects alone. Opened with
+# --replay there, the window replays a run made with no list, after the box,
+# as 'roll --replay' prints it, and refuses one made with a list.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -62,5 +64,38 @@ copy_and_expect "$E2E_TMP/expected2" "Alt+D"
 click_in "$WIN" $E2E_AT_DWEOMER
 copy_and_expect "$E2E_TMP/expected3" "a click on Dweomer"
 
+click_in "$WIN" $E2E_AT_EXIT
+expect_exit "$APP_PID" 30
+
+# --replay of the same three checks, made with no list (the fingerprint of no
+# list is bd34bd7c): the box, then the window on the third check, and a step
+# back to the second.
+start_app "$empty" --replay "$seed-3d-bd34bd7c"
+box=$(find_window '^quillovar$')
+[ -z "$(xdotool search --onlyvisible --name "$E2E_TITLE" 2>/dev/null)" ] ||
+    fail "the main window shows before the error box is closed"
+focus "$box"
+press Return
+main_window
+copy_and_expect "$E2E_TMP/expected3" "--replay $seed-3d-bd34bd7c without a list"
+press alt+Left
+copy_and_expect "$E2E_TMP/expected2" "Alt+Left after --replay without a list"
+click_in "$WIN" $E2E_AT_EXIT
+expect_exit "$APP_PID" 30
+
+# A run made with a list: the box that says none was found, then the one
+# that refuses the reference, then the start texts.
+start_app "$empty" --replay "$seed-3d-0000abcd"
+for which in "no list found" "another list"; do
+    box=$(find_window '^quillovar$') || fail "no box: $which"
+    focus "$box"
+    press Return
+    for i in $(seq 1 50); do
+        xdotool search --onlyvisible --name '^quillovar$' 2>/dev/null | grep -qx "$box" || break
+        sleep 0.1
+    done
+done
+main_window
+copy_and_expect "$E2E_TMP/start" "--replay of a run made with a list, without one"
 click_in "$WIN" $E2E_AT_EXIT
 expect_exit "$APP_PID" 30
