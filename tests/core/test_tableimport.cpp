@@ -384,6 +384,28 @@ TEST(ImportNotes, ReadInOrderByPlaceAndAfterACopy)
     EXPECT_EQ(readAll(moved), added);
 }
 
+// Each message names its line as it is, from line 2 to past 1000, with
+// blank lines between some and another text among them.
+TEST(TableImport, ReportsTheLineOfEachRowPastTheList)
+{
+    std::string table = "1-99999 A\n";
+    std::vector<std::string> expected = {"t: a d99999 table in Windows-1252: 1 row read, 99999 templates written"};
+    std::size_t line = 1;
+    for (int k = 0; k < 1200; ++k) {
+        const bool blank = k % 7 == 3, other = k == 500;
+        table += blank ? "\n" : other ? "5 %Foo%\n" : "5 B\n";
+        ++line;
+        if (!blank)
+            expected.push_back("t:" + std::to_string(line) + ": not read: " +
+                               (other ? "%Foo% is written as a placeholder, and an effect list has none of that name"
+                                      : "the list would pass 99999 lines"));
+    }
+    const std::vector<std::string> report = ImportReport(ImportTable(table), "t");
+    ASSERT_GE(report.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+}
+
 // The report made a message at a time is the report.
 TEST(TableImport, ReportsEachMessageAsItIsMade)
 {
