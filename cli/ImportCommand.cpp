@@ -11,6 +11,7 @@
 #include "effectlist.h"
 #include "tableimport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -173,7 +174,12 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
     }
 
     // Read as the loader reads a list, with its limit and its errors.
+    // Room for a file's bytes is made at once, so that a large table is not
+    // copied as it grows.
     std::string table;
+    struct stat info;
+    if ((fromInput ? ::fstat(STDIN_FILENO, &info) : ::stat(options.File.c_str(), &info)) == 0 && S_ISREG(info.st_mode))
+        table.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), MaxEffectListBytes));
     const auto take = [&](std::string_view chunk) {
         table += chunk;
         return true;
@@ -191,8 +197,8 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
     const TTableImport import = ImportTable(table);
     table.clear();
     table.shrink_to_fit();
-    for (const std::string& line : ImportReport(import, name))
-        err << line << "\n";
+    // A message at a time: a table of millions of lines may have as many.
+    ImportReport(import, name, [&err](std::string_view message) { err << message << "\n"; });
     err.Flush();
     const int status = import.AllRead() ? exitstatus::Done : exitstatus::LinesNotRead;
     if (import.Rows == 0)
