@@ -136,9 +136,10 @@ QString Description()
 std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, TOutput& err)
 {
     TCommandParser parser(args, Description());
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Write the list to <FILE>, which must not exist yet."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Write the list to <FILE>, which must not exist yet (- for standard output)."),
+        QStringLiteral("FILE"));
     parser.Add(output);
     parser.AddPositional(QStringLiteral("FILE"), QStringLiteral("The table (- for standard input)."),
                          QStringLiteral("FILE"));
@@ -154,7 +155,9 @@ std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, 
     if (const auto named = parser.Value(output)) {
         if (named->isEmpty())
             return UsageError(err, QStringLiteral("-o needs a file name"));
-        options.Output = Bytes(*named);
+        // "-" is standard output, as FILE "-" is standard input.
+        if (*named != QStringLiteral("-"))
+            options.Output = Bytes(*named);
     }
     return options;
 }

@@ -107,6 +107,16 @@ if compgen -G ".quillovar-import-*" >/dev/null; then
     fail "import left a temporary file behind"
 fi
 
+# -o - is standard output, as FILE - is standard input: no file named "-".
+run import -o - "$tables/d100.txt"
+if [[ $status -ne 0 ]] || ! cmp -s out expected.txt || [[ -e ./- ]]; then
+    fail "import -o - -> status $status, or not the list on standard output:"; cat err
+fi
+"$program" import -o - - <"$tables/d100.txt" >out 2>err
+if [[ $? -ne 0 ]] || ! cmp -s out expected.txt || [[ -e ./- ]]; then
+    fail "import -o - - did not copy standard input's list to standard output:"; cat err
+fi
+
 # A list that cannot be written out whole.
 "$program" import "$tables/d100.txt" >/dev/full 2>err
 status=$?
