@@ -176,9 +176,9 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
         }
     }
 
-    // Read as the loader reads a list, with its limit and its errors.
-    // Room for a file's bytes is made at once, so that a large table is not
-    // copied as it grows.
+    // Read as the loader reads a list, with its limit and its errors; a
+    // FIFO waits for its writer, as `cat` does.  Room for a file's bytes is
+    // made at once, so that a large table is not copied as it grows.
     std::string table;
     struct stat info;
     if ((fromInput ? ::fstat(STDIN_FILENO, &info) : ::stat(options.File.c_str(), &info)) == 0 && S_ISREG(info.st_mode))
@@ -191,7 +191,7 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
         if (fromInput)
             ReadEffectListStream(STDIN_FILENO, take);
         else
-            ReadEffectListFile(options.File, take);
+            ReadEffectListFile(options.File, take, TFifoWait::ForWriter);
     } catch (const EInOutError& e) {
         ReportLoadError(err, name, e);
         return exitstatus::ImportFailed;

@@ -251,9 +251,10 @@ std::string IoErrorMessage(int errorCode)
 
 class TFile {
 public:
-    explicit TFile(const std::string& path)
-        // Non-blocking, so that a pipe with no writer cannot hold the open.
-        : Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+    // Non-blocking unless told to wait, so that a pipe with no writer cannot
+    // hold the open.
+    explicit TFile(const std::string& path, TFifoWait wait = TFifoWait::Never)
+        : Fd(Open(path, wait == TFifoWait::Never ? O_NONBLOCK : 0))
     {
         if (Fd < 0)
             FailToOpen(path, errno);
@@ -266,6 +267,16 @@ public:
     TFile& operator=(const TFile&) = delete;
 
     int Fd;
+
+private:
+    static int Open(const std::string& path, int nonBlocking)
+    {
+        for (;;) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
+            if (fd >= 0 || errno != EINTR)
+                return fd;
+        }
+    }
 };
 
 } // namespace
@@ -403,9 +414,9 @@ void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fin
     LoadOpenList(file.Fd, list, &fingerprint);
 }
 
-void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take)
+void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take, TFifoWait wait)
 {
-    TFile file(path);
+    TFile file(path, wait);
     ReadOn(file.Fd, take);
 }
 

@@ -99,9 +99,15 @@ void LoadSurgeList(TEffectList& list, const std::string& path = "Surges.txt");
 // cannot be opened.
 void LoadSurgeList(TEffectList& list, const std::string& path, TFingerprint& fingerprint);
 
+// How a FIFO that no one writes to yet is opened: at once, and read as
+// empty, so that the window can never hang on one; or once a writer opens
+// it, as `cat` waits for one (the command line).  A signal ends the wait.
+enum class TFifoWait { Never, ForWriter };
+
 // Reads the file as LoadSurgeList does, handing `take` one chunk after the
 // other until the file ends or `take` returns false; the same errors.
-void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take);
+void ReadEffectListFile(const std::string& path, const std::function<bool(std::string_view)>& take,
+                        TFifoWait wait = TFifoWait::Never);
 // The same on a descriptor open already (standard input), from where it
 // stands; the same limit and errors.
 void ReadEffectListStream(int fd, const std::function<bool(std::string_view)>& take);

@@ -117,6 +117,30 @@ if [[ $? -ne 0 ]] || ! cmp -s out expected.txt || [[ -e ./- ]]; then
     fail "import -o - - did not copy standard input's list to standard output:"; cat err
 fi
 
+# A FIFO is read once its writer comes, as cat reads it; a signal still
+# ends the wait.
+mkfifo table.fifo
+"$program" import table.fifo >out 2>err &
+pid=$!
+sleep 0.3
+if ! kill -0 "$pid" 2>/dev/null; then
+    fail "import of a FIFO did not wait for its writer:"; cat err
+else
+    cat "$tables/d100.txt" >table.fifo
+    wait "$pid"
+    status=$?
+    if [[ $status -ne 0 ]] || ! cmp -s out expected.txt || ! grep -q "^table.fifo: a d100 table" err; then
+        fail "import of a FIFO written later -> status $status:"; cat err
+    fi
+fi
+"$program" import table.fifo >out 2>err &
+pid=$!
+sleep 0.3
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[[ $status -eq 143 ]] || fail "SIGTERM while import waited for a FIFO's writer -> status $status"
+
 # A list that cannot be written out whole.
 "$program" import "$tables/d100.txt" >/dev/full 2>err
 status=$?
