@@ -13,8 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -60,20 +64,91 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where the file system has no hard links: created only if absent, and
-// removed again when it cannot be written whole.
-void WriteExclusive(const std::string& path, std::string_view bytes)
+// The file that a signal must not leave behind: the temporary file while
+// it is written, or, where the file system has no hard links, the new file
+// itself until it is whole.  Held where the handler reads it without
+// taking anything: its path in a buffer of its own, and whether it is set.
+char UnfinishedPath[PATH_MAX];
+volatile std::sig_atomic_t Unfinished = 0;
+
+constexpr int Ending[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the unfinished file, then ends the program by the signal itself,
+// as it would have ended it: the exit status is the signal's.
+extern "C" void RemoveUnfinished(int signal)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        throw ENewFileError(errno);
-    try {
-        WriteAndClose(fd, bytes);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
+    if (Unfinished)
+        ::unlink(UnfinishedPath);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal); // held until this handler returns
 }
+
+// While it stands, SIGINT, SIGTERM and SIGHUP remove the file it names
+// before they end the program (those ignored stay ignored); when it goes,
+// the file it still names is removed, as an exception leaves it.
+class TUnfinished {
+public:
+    TUnfinished()
+    {
+        sigemptyset(&Held);
+        for (std::size_t k = 0; k < std::size(Ending); ++k) {
+            sigaddset(&Held, Ending[k]);
+            struct sigaction action {};
+            action.sa_handler = RemoveUnfinished;
+            sigemptyset(&action.sa_mask);
+            Caught[k] = ::sigaction(Ending[k], nullptr, &Before[k]) == 0 && Before[k].sa_handler != SIG_IGN &&
+                        ::sigaction(Ending[k], &action, nullptr) == 0;
+        }
+    }
+    ~TUnfinished()
+    {
+        Forget(true);
+        for (std::size_t k = 0; k < std::size(Ending); ++k)
+            if (Caught[k])
+                ::sigaction(Ending[k], &Before[k], nullptr);
+    }
+    TUnfinished(const TUnfinished&) = delete;
+    TUnfinished& operator=(const TUnfinished&) = delete;
+
+    // Creates the file (from a mkostemp template when `temporary`, else
+    // only if absent) and names it, the signals held in between so that one
+    // that comes finds it named.  Throws ENewFileError.
+    int Create(const std::string& path, bool temporary)
+    {
+        if (path.size() >= sizeof UnfinishedPath)
+            throw ENewFileError(ENAMETOOLONG);
+        sigset_t before;
+        ::pthread_sigmask(SIG_BLOCK, &Held, &before);
+        std::memcpy(UnfinishedPath, path.c_str(), path.size() + 1);
+        const int fd = temporary ? ::mkostemp(UnfinishedPath, O_CLOEXEC)
+                                 : ::open(UnfinishedPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int error = errno;
+        Unfinished = fd >= 0 ? 1 : 0;
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (fd < 0)
+            throw ENewFileError(error);
+        return fd;
+    }
+    const char* Path() const { return UnfinishedPath; }
+    // Names no file any more; removes the one it named when `remove`.
+    void Forget(bool remove)
+    {
+        sigset_t before;
+        ::pthread_sigmask(SIG_BLOCK, &Held, &before);
+        if (Unfinished && remove)
+            ::unlink(UnfinishedPath);
+        Unfinished = 0;
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
+private:
+    sigset_t Held;
+    struct sigaction Before[std::size(Ending)];
+    bool Caught[std::size(Ending)] = {};
+};
 
 } // namespace
 
@@ -84,31 +159,28 @@ void WriteNewFile(const std::string& path, std::string_view bytes)
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0)
         throw ENewFileError(EEXIST);
-    std::string temporary = FolderOf(path) + "/.quillovar-import-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw ENewFileError(errno);
-    try {
-        // As open() would make it: the user's umask on rw-rw-rw-.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0) {
-            const int error = errno;
-            ::close(fd);
-            throw ENewFileError(error);
-        }
-        WriteAndClose(fd, bytes);
-        if (::link(temporary.c_str(), path.c_str()) != 0) {
-            const int error = errno;
-            if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS)
-                throw ENewFileError(error);
-            WriteExclusive(path, bytes);
-        }
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    TUnfinished unfinished;
+    int fd = unfinished.Create(FolderOf(path) + "/.quillovar-import-XXXXXX", true);
+    // As open() would make it: the user's umask on rw-rw-rw-.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw ENewFileError(error);
     }
-    ::unlink(temporary.c_str());
+    WriteAndClose(fd, bytes);
+    if (::link(unfinished.Path(), path.c_str()) == 0)
+        return; // the temporary file goes with `unfinished`
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS)
+        throw ENewFileError(error);
+    // No hard links here: the file is made only if absent, and removed
+    // again when it cannot be written whole.
+    unfinished.Forget(true);
+    fd = unfinished.Create(path, false);
+    WriteAndClose(fd, bytes);
+    unfinished.Forget(false);
 }
 
 namespace {

@@ -117,6 +117,40 @@ if [[ $? -ne 0 ]] || ! cmp -s out expected.txt || [[ -e ./- ]]; then
     fail "import -o - - did not copy standard input's list to standard output:"; cat err
 fi
 
+# A signal while the list is written leaves nothing beside it: the
+# temporary file goes, the list is there whole or not at all, a file that
+# was there is as it was, and the exit status is the signal's.  A table of
+# one row over the whole die makes a list of 26 MB, long enough to write
+# that the signal comes while it is.
+printf '1-99999 %s\n' "$(printf 'x%.0s' {1..250})" >whole-die.txt
+"$program" import whole-die.txt >whole-die.list 2>/dev/null
+mkdir signals
+printf 'an earlier list\r\n' >signals/earlier.txt
+for signal in INT TERM HUP; do
+    number=$(kill -l "$signal")
+    caught=0
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        rm -f signals/new.txt
+        # A job in the background ignores SIGINT unless told otherwise.
+        env --default-signal=INT "$program" import -o signals/new.txt whole-die.txt 2>/dev/null &
+        pid=$!
+        until compgen -G "signals/.quillovar-import-*" >/dev/null || ! kill -0 "$pid" 2>/dev/null; do :; done
+        kill -s "$signal" "$pid" 2>/dev/null
+        wait "$pid"
+        status=$?
+        if compgen -G "signals/.quillovar-import-*" >/dev/null; then
+            fail "SIG$signal while import wrote its list left $(ls -A signals | tr '\n' ' ')"
+            rm -f signals/.quillovar-import-*
+        fi
+        if [[ -e signals/new.txt ]] && ! cmp -s signals/new.txt whole-die.list; then
+            fail "SIG$signal while import wrote its list left a list that is not whole"
+        fi
+        [[ $status -eq $((128 + number)) ]] && { caught=1; break; }
+    done
+    [[ $caught -eq 1 ]] || fail "SIG$signal never came while import wrote its list (status $status)"
+    [[ $(cat signals/earlier.txt) == $'an earlier list\r' ]] || fail "SIG$signal while import wrote changed another file"
+done
+
 # A FIFO is read once its writer comes, as cat reads it; a signal still
 # ends the wait.
 mkfifo table.fifo
