@@ -136,7 +136,7 @@ for signal in INT TERM HUP; do
         pid=$!
         until compgen -G "signals/.quillovar-import-*" >/dev/null || ! kill -0 "$pid" 2>/dev/null; do :; done
         kill -s "$signal" "$pid" 2>/dev/null
-        wait "$pid"
+        wait "$pid" 2>/dev/null # without the shell's word on the signal
         status=$?
         if compgen -G "signals/.quillovar-import-*" >/dev/null; then
             fail "SIG$signal while import wrote its list left $(ls -A signals | tr '\n' ' ')"
