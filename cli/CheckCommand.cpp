@@ -125,7 +125,7 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         if (fromInput)
             spool = Spool([](const TTake& take) { ReadEffectListStream(STDIN_FILENO, take); });
         else if (!IsRegularFile(path)) // or missing: the first read tells why
-            spool = Spool([&](const TTake& take) { ReadEffectListFile(path, take); });
+            spool = Spool([&](const TTake& take) { ReadEffectListFile(path, take, TFifoWait::ForWriter); });
         read([&](std::string_view chunk) { return sniffer.Feed(chunk); });
     } catch (const EInOutError& e) {
         out.Flush();

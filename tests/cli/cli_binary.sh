@@ -195,6 +195,11 @@ section_check_sources() {
             # The writer waits for a reader to open the FIFO; not for ever.
             timeout 10 sh -c 'cat "$1" >fifo' sh "$list" &
             "$program" check fifo >"$work/got" 2>&1 ;;
+        fifo-late)
+            # check waits for a writer that comes after it, as cat does.
+            mkfifo fifo
+            (sleep 0.3; timeout 10 sh -c 'cat "$1" >fifo' sh "$list") &
+            timeout 20 "$program" check fifo >"$work/got" 2>&1 ;;
         /dev/stdin) cat "$list" | "$program" check /dev/stdin >"$work/got" 2>&1 ;;
         /dev/stdin-file) "$program" check /dev/stdin <"$list" >"$work/got" 2>&1 ;;
         -) cat "$list" | "$program" check - >"$work/got" 2>&1 ;;
@@ -210,6 +215,7 @@ section_check_sources() {
     done <<'CASES'
 Surges.txt process
 Surges.txt fifo
+Surges.txt fifo-late
 Surges.txt /dev/stdin
 Surges.txt /dev/stdin-file
 Surges.txt -
@@ -219,6 +225,7 @@ findings.txt /dev/stdin
 findings.txt -
 bom.txt process
 bom.txt fifo
+bom.txt fifo-late
 bom.txt /dev/stdin
 bom.txt /dev/stdin-file
 bom.txt -
