@@ -2,13 +2,14 @@
 //
 //   bench_listmemory [SURGES.TXT]   (default: the shipped list of the source)
 //
-// - 64 MiB of empty lines (LF, and CR LF), the most templates a list the
-//   loader accepts can hold, and 64 MiB of lines cut at 260: the peak
+// - 64 MiB of empty lines (LF, CR LF, and lone CR), the most templates a
+//   list the loader accepts can hold, and 64 MiB of lines cut at 260: the peak
 //   resident memory of loading it and rolling one surge, at most 400 MiB.
 // - A 60 MB list of real templates (the given list, repeated): at most 1.5
 //   times its size.
 // - The time to load each list, as the window does and as roll does (with
-//   the list's fingerprint), at most 10 times that of `wc -l` on it.
+//   the list's fingerprint), at most 10 times that of `wc -l` on it; and
+//   the lone CR lines at most twice the time of the LF lines.
 //
 // Each list is loaded in a child process of its own, so that each peak is
 // its own.  Exit status 1 when a figure is past its floor.
@@ -87,7 +88,7 @@ double WcSeconds(const std::string& path)
     return best;
 }
 
-bool Report(const char* name, const std::string& path, double size, long floorKiB)
+bool Report(const char* name, const std::string& path, double size, long floorKiB, double* windowSeconds = nullptr)
 {
     LoadInChild(path, false); // into the page cache, as wc -l finds it
     const double wc = WcSeconds(path);
@@ -101,6 +102,8 @@ bool Report(const char* name, const std::string& path, double size, long floorKi
                     asRoll ? "roll" : "window", load.PeakKiB / 1024.0, floorKiB / 1024.0,
                     memoryOk ? "ok" : "PAST THE FLOOR", load.Seconds, 10 * wc, timeOk ? "ok" : "PAST THE FLOOR");
         ok = ok && memoryOk && timeOk;
+        if (!asRoll && windowSeconds)
+            *windowSeconds = load.Seconds;
     }
     std::printf("  (wc -l %.3f s)\n", wc);
     return ok;
@@ -135,11 +138,16 @@ int main(int argc, char** argv)
     constexpr long Mib400 = 400 * 1024;
     constexpr std::size_t Largest = MaxEffectListBytes;
 
-    ok &= Report("empty lines, LF", path, write(std::string(4096, '\n'), Largest), Mib400);
+    double lf = 0, cr = 0;
+    ok &= Report("empty lines, LF", path, write(std::string(4096, '\n'), Largest), Mib400, &lf);
     std::string crlf;
     for (int i = 0; i < 2048; ++i)
         crlf += "\r\n";
     ok &= Report("empty lines, CR LF", path, write(crlf, Largest), Mib400);
+    ok &= Report("empty lines, lone CR", path, write(std::string(4096, '\r'), Largest), Mib400, &cr);
+    const bool crOk = lf > 0 && cr <= 2 * lf;
+    std::printf("lone CR against LF, window load: %.2fx  floor 2.00x  %s\n", cr / lf, crOk ? "ok" : "PAST THE FLOOR");
+    ok &= crOk;
     ok &= Report("lines cut at 260", path, write("0001 " + std::string(400, 'x') + "\r\n", Largest), Mib400);
     const double real = write(lines, 60000000);
     ok &= Report("60 MB of real templates", path, real, static_cast<long>(1.5 * real / 1024));
