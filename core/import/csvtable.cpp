@@ -180,26 +180,16 @@ struct TCsvRows {
 
 constexpr char Separators[] = {',', ';', '\t'};
 
-// How many times each separator stands in the text, eight bytes at a time:
-// more than the records of two cells or more it can give.
-std::array<std::size_t, 3> SeparatorCounts(std::string_view text)
+// Whether the separator stands `needed` times in the text or more: a
+// record of two cells or more needs one.
+bool StandsAtLeast(std::string_view text, char separator, std::size_t needed)
 {
-    constexpr std::uint64_t Ones = 0x0101010101010101u, Lows = 0x7F7F7F7F7F7F7F7Fu;
-    // How many bytes of x are zero: a one in each such byte, summed into
-    // the top byte.
-    const auto zeros = [](std::uint64_t x) { return ((~(((x & Lows) + Lows) | x | Lows) >> 7) * Ones) >> 56; };
-    std::array<std::size_t, 3> counts{};
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, text.data() + i, sizeof x);
-        for (std::size_t k = 0; k < 3; ++k)
-            counts[k] += zeros(x ^ (static_cast<unsigned char>(Separators[k]) * Ones));
-    }
-    for (; i < text.size(); ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            counts[k] += text[i] == Separators[k] ? 1 : 0;
-    return counts;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (std::size_t found = 0; found < needed; ++found, ++p)
+        if ((p = static_cast<const char*>(std::memchr(p, separator, static_cast<std::size_t>(end - p)))) == nullptr)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -209,23 +199,27 @@ std::array<std::size_t, 3> SeparatorCounts(std::string_view text)
 // cells or more, so long as they are half the records (the first of
 // ',', ';' and tab that give as many).
 //
-// Read once, mostly: the separator that stands most often is tried first,
-// its rows written on the way with the column that its first records give;
-// another is tried only when it stands often enough to give more records
-// than the one found, and the rows are written again only when the guess
-// was wrong.
+// Read once, mostly: the separator that stands most often at the start is
+// tried first, its rows written on the way with the column that its first
+// records give; another is tried only when it stands often enough to give
+// more records than the one found, and the rows are written again only
+// when the guess was wrong.
 bool ParseCsv(std::string_view text, TRowSink& sink)
 {
-    const std::array<std::size_t, 3> counts = SeparatorCounts(text);
-    std::array<std::size_t, 3> order = {0, 1, 2};
+    // The order to try them in, from the start of the table.
+    std::array<std::size_t, 3> counts{}, order = {0, 1, 2};
+    for (const char c : text.substr(0, std::min<std::size_t>(text.size(), 65536)))
+        for (std::size_t k = 0; k < 3; ++k)
+            counts[k] += c == Separators[k] ? 1 : 0;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
 
     std::string field;
     std::optional<std::size_t> best, guess, column;
     std::size_t bestWide = 0;
     for (const std::size_t k : order) {
-        // Records of two cells or more need a separator each.
-        if (counts[k] < bestWide || (counts[k] == bestWide && (!best || k > *best)))
+        // To be taken it must give more records of two cells or more than
+        // the one found, or as many and come before it.
+        if (!StandsAtLeast(text, Separators[k], best && k < *best ? bestWide : bestWide + 1))
             continue;
         TCsvTrial trial;
         if (k == order[0]) {

@@ -20,22 +20,20 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
     if (!found)
         return TDieLine::NoRange;
     if (i < line.size()) {
-        std::size_t k = i;
-        const char32_t mark = NextChar(line, k);
+        // The mark after the range: '.', ':' or ')', or blanks.  Only a
+        // blank among the characters past ASCII may follow.
+        const char mark = line[i];
         if (mark == '.' || mark == ':' || mark == ')') {
-            i = k;
-        } else if (IsBlank(mark)) {
-            SkipBlanks(line, k);
-            i = k;
+            ++i;
+        } else if (IsAsciiBlank(mark) || BlankAt(line, i) > 0) {
+            SkipBlanks(line, i);
             // "5 – Gold", "5 | Gold": a dash or a bar between blanks marks
             // the text.
-            std::size_t d = k;
-            const char32_t next = d < line.size() ? NextChar(line, d) : char32_t(0);
-            if (IsDash(next) || next == '|') {
-                std::size_t e = d;
-                if (e == line.size() || IsBlank(NextChar(line, e)))
-                    i = d;
-            }
+            std::size_t past = i;
+            if (i < line.size())
+                past = line[i] == '-' || line[i] == '|' ? i + 1 : DashAt(line, i);
+            if (past > i && (past == line.size() || IsAsciiBlank(line[past]) || BlankAt(line, past) > 0))
+                i = past;
         } else {
             return TDieLine::NoRange;
         }

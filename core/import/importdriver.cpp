@@ -32,6 +32,17 @@ bool PercentProblem(std::string_view t, std::string& problem)
     return false;
 }
 
+// Whether a row that the list has no room for says no more than that: a
+// text that begins with a character it keeps, short enough that it takes
+// fewer characters than a template holds even with each '&' doubled, and
+// with no '%' (the cleaning makes none).  So the rows past the last that
+// the list holds, often most of a long table, need no cleaning.
+bool OnlyTooMany(std::string_view text)
+{
+    return !text.empty() && text[0] > ' ' && text[0] < 0x7F && text[0] != '<' &&
+           text.size() * 2 <= TEffectListReader::Kept && FindFirst<'%'>(text, 0) == text.size();
+}
+
 // Each row as the readers find it: cleaned, checked, and written into the
 // list once for every number of the die it covers.
 class TWriter final : public TRowSink {
@@ -41,21 +52,32 @@ public:
     {
     }
     void Row(const TRow& row) override;
-    void Unread(std::size_t line, std::string_view why) override
-    {
-        Import.Unread.Add(line, why);
-        LastFull = false;
-    }
+    // The readers' reasons are texts that last (literals): one told again
+    // is known by where it stands.
+    void Unread(std::size_t line, std::string_view why) override { Note(line, why, true); }
     void Restart() override;
     // The die and the numbers of it on no row or on several.
     void Finish();
 
 private:
+    // A note on the line; `lasting`: the text stays where it is, so that
+    // the same again is the last note's text.
+    void Note(std::size_t line, std::string_view why, bool lasting)
+    {
+        if (lasting && why.data() == Last && why.size() == LastSize) {
+            Import.Unread.Again(line);
+            return;
+        }
+        Import.Unread.Add(line, why);
+        Last = lasting ? why.data() : nullptr;
+        LastSize = why.size();
+    }
     void Write(std::size_t copies);
 
     TTableImport& Import;
     const std::string Full;
-    bool LastFull = false; // the last note was Full
+    const char* Last = nullptr; // the last note's text, when it lasts
+    std::size_t LastSize = 0;
     TCleaned Cleaned;
     std::string Problem;
     std::vector<TRangedRow> Ranged; // the rows written that name numbers of the die
@@ -67,7 +89,7 @@ void TWriter::Restart()
     Import = TTableImport();
     Import.Utf8 = utf8;
     Ranged.clear();
-    LastFull = false;
+    Last = nullptr;
     Form = TTableForm::Plain;
     Die.reset();
 }
@@ -81,28 +103,12 @@ void TWriter::Finish()
     Import.Coverage = Coverage(Ranged, Import.Lowest, Import.Highest);
 }
 
-// Whether a row that the list has no room for says no more than that: a
-// text that begins with a character it keeps, short enough that it takes
-// fewer characters than a template holds even with each '&' doubled, and
-// with no '%' (the cleaning makes none).  So the rows past the last that
-// the list holds, often most of a long table, need no cleaning.
-bool OnlyTooMany(std::string_view text)
-{
-    return !text.empty() && text[0] > ' ' && text[0] < 0x7F && text[0] != '<' &&
-           text.size() * 2 <= TEffectListReader::Kept && FindFirst<'%'>(text, 0) == text.size();
-}
-
 void TWriter::Row(const TRow& row)
 {
     const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
     const bool full = Import.Templates + copies > MaxImportedTemplates;
     if (full && OnlyTooMany(row.Text)) {
-        // Told for row after row: the text is the last note's already.
-        if (LastFull)
-            Import.Unread.Again(row.Line);
-        else
-            Unread(row.Line, Full);
-        LastFull = true;
+        Note(row.Line, Full, true);
         return;
     }
     Clean(row.Text, row.Markdown, Cleaned);
@@ -119,8 +125,7 @@ void TWriter::Row(const TRow& row)
         problem = Full;
     }
     if (!problem.empty()) {
-        Unread(row.Line, problem);
-        LastFull = problem.data() == Full.data();
+        Note(row.Line, problem, problem.data() != Problem.data());
         return;
     }
     if (Cleaned.Replaced > 0)

@@ -28,6 +28,7 @@ class TRowSink {
 public:
     virtual ~TRowSink() = default;
     virtual void Row(const TRow& row) = 0;
+    // `why`: a text that lasts, a literal.
     virtual void Unread(std::size_t line, std::string_view why) = 0;
     // All that was handed over so far forgotten, to read the table again.
     virtual void Restart() = 0;

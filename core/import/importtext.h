@@ -193,23 +193,22 @@ private:
     {
         const std::size_t n = Text.size();
         const char* p = Text.data();
-        for (;;) {
-            // Eight bytes at a time past those that cannot end a line: no
-            // byte below 14 (CR) among them.
-            while (i + 8 <= n) {
-                std::uint64_t x;
-                std::memcpy(&x, p + i, sizeof x);
-                constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
-                if (((x - 14 * Ones) & ~x & Highs) != 0)
-                    break;
-                i += 8;
-            }
-            for (const std::size_t stop = std::min(n, i + 8); i < stop; ++i)
-                if (p[i] == '\n' || p[i] == '\r')
-                    return i;
-            if (i >= n)
-                return n;
+        // Eight bytes at a time past those that cannot end a line: no byte
+        // below 14 (CR) among them.
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, p + i, sizeof x);
+            constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+            if (((x - 14 * Ones) & ~x & Highs) == 0)
+                continue;
+            // A control among them: a line end, or a tab.
+            if (const std::uint64_t ends = StopsAt<'\n', '\r'>(p + i, 8))
+                return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
         }
+        for (; i < n; ++i)
+            if (p[i] == '\n' || p[i] == '\r')
+                return i;
+        return n;
     }
 
     std::string_view Text;
