@@ -12,10 +12,11 @@
 
 // The templates of an effect list, each one a text read back as a view.  All
 // texts stand in one buffer, and each template costs the 32-bit offset of
-// its end: a list of empty lines, the worst a file can be, takes four bytes
-// a line.  The offsets are kept in blocks of a fixed size (the first one
+// its end.  The offsets are kept in blocks of a fixed size (the first one
 // grows up to it), so that a long list never needs its old and its new
-// offsets at once while it grows, and fills each block in one go.
+// offsets at once while it grows, and fills each block in one go.  A full
+// block of empty templates keeps its one offset alone, so that a list of
+// empty lines, the most templates a file can hold, costs next to nothing.
 class TEffectList {
 public:
     using value_type = std::string_view;
@@ -76,8 +77,9 @@ public:
         if (Count % BlockSize == 0)
             NewBlock();
         Text += templ;
-        Blocks.back().push_back(static_cast<std::uint32_t>(Text.size()));
-        ++Count;
+        Blocks.back().Ends.push_back(static_cast<std::uint32_t>(Text.size()));
+        if (++Count % BlockSize == 0)
+            Filled();
     }
     // Appends `count` empty templates at once.
     void push_back_empty(std::size_t count);
@@ -101,13 +103,31 @@ private:
     // Offsets a block: 64 Ki, 256 KiB.
     static constexpr std::size_t BlockSize = std::size_t{1} << 16;
 
+    // Where each template of the block ends in Text; a full block whose
+    // templates are all empty holds none, and every one ends at Same.
+    struct TBlock {
+        std::vector<std::uint32_t> Ends;
+        std::uint32_t Same = 0;
+
+        friend bool operator==(const TBlock&, const TBlock&) = default;
+    };
+
     [[noreturn]] static void TooLong();
     // Starts the next block: the first grows as it fills, the later ones
     // are taken whole at once.
     void NewBlock();
-    std::uint32_t End(std::size_t i) const { return Blocks[i / BlockSize][i % BlockSize]; }
+    // The last block is full: kept as one offset when its templates are
+    // all empty (the offsets never fall, so its first and last tell).  Every
+    // full block is kept so, however it was filled, and two lists of the
+    // same templates hold the same blocks.
+    void Filled();
+    std::uint32_t End(std::size_t i) const
+    {
+        const TBlock& block = Blocks[i / BlockSize];
+        return block.Ends.empty() ? block.Same : block.Ends[i % BlockSize];
+    }
 
     std::string Text;
-    std::vector<std::vector<std::uint32_t>> Blocks; // where each template ends in Text
+    std::vector<TBlock> Blocks;
     std::size_t Count = 0;
 };

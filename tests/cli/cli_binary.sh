@@ -385,11 +385,15 @@ section_memory() {
         ! grep -q "^hostile.txt:11-50000: the same on 49990 more lines: the template needs about 8 lines" "$work/out"; then
         fail "check of a hostile list under ulimit -v 400000 -> status $(cat "$work/status"):"; cat "$work/err"
     fi
-    # The largest list the loader takes, 64 MiB of empty lines, holds 67
-    # million templates, whose 268 MB of offsets do not fit in 200 MB: a
-    # clear message and status 2, no abort.
+    # 64 MiB of empty lines costs the list next to nothing; with a short
+    # template after every empty line, its 16.7 million offsets and text do
+    # not fit in 200 MB beside the program: a clear message and status 2, no
+    # abort.
     head -c 67108864 /dev/zero | tr '\0' '\n' >empty-lines.txt
-    (ulimit -v 200000; "$program" roll --effects empty-lines.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
+    (ulimit -v 200000; "$program" roll --effects empty-lines.txt >"$work/out" 2>"$work/err") ||
+        { fail "roll of 64 MiB of empty lines under ulimit -v 200000:"; cat "$work/err"; }
+    yes $'\n00001a' | head -c 67108864 >short-lines.txt
+    (ulimit -v 200000; "$program" roll --effects short-lines.txt >"$work/out" 2>"$work/err"; echo $? >"$work/status")
     if [[ $(cat "$work/status") -ne 2 ]] || ! grep -qx "quillovar: out of memory" "$work/err"; then
         fail "roll out of memory -> status $(cat "$work/status"):"; cat "$work/err"
     fi

@@ -465,7 +465,7 @@ TEST(TemplateList, ReadsBackEveryTemplateAcrossItsBlocks)
     std::vector<std::string> model;
     for (std::size_t i = 0; model.size() < 300'000; ++i) {
         if (i % 3 == 0) {
-            const std::size_t run = (i * 7919) % 70'000;
+            const std::size_t run = i == 3 ? 200'000 : (i * 7919) % 70'000; // whole blocks empty, too
             list.push_back_empty(run);
             model.insert(model.end(), run, "");
         } else {
@@ -477,6 +477,13 @@ TEST(TemplateList, ReadsBackEveryTemplateAcrossItsBlocks)
     for (std::size_t i = 0; i < model.size(); ++i)
         ASSERT_EQ(list[i], model[i]) << "template " << i;
     EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+
+    // However the empty templates came, one by one or in runs, the lists
+    // are the same.
+    TEffectList oneByOne;
+    for (const std::string& templ : model)
+        oneByOne.push_back(templ);
+    EXPECT_EQ(oneByOne, list);
 
     const TEffectList copy = list;
     EXPECT_EQ(copy, list);
