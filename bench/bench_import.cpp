@@ -47,44 +47,32 @@ struct TRun {
 // The import as the command runs it, in a child process.
 TRun ImportInChild(const std::string& path)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        std::exit(2);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        TRun run;
-        const auto start = Clock::now();
-        // As the command reads it: room for the file's bytes made at once.
-        std::string table;
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0)
-            table.reserve(static_cast<std::size_t>(info.st_size));
-        ReadEffectListFile(path, [&](std::string_view chunk) {
-            table += chunk;
-            return true;
-        });
-        const TTableImport import = ImportTable(table);
-        const auto made = Clock::now();
-        ImportReport(import, path, [&](std::string_view message) {
-            run.MessageBytes += message.size() + 1;
-            ++run.Messages;
-        });
-        run.Seconds = std::chrono::duration<double>(made - start).count();
-        run.ReportSeconds = std::chrono::duration<double>(Clock::now() - made).count();
-        run.PeakKiB = PeakKiB();
-        run.Rows = import.Rows;
-        if (::write(ends[1], &run, sizeof run) != sizeof run)
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    TRun run;
-    if (::read(ends[0], &run, sizeof run) != sizeof run)
-        run.PeakKiB = -1;
-    ::close(ends[0]);
-    ::waitpid(child, nullptr, 0);
-    return run;
+    return InChild(
+        [&] {
+            TRun run;
+            const auto start = Clock::now();
+            // As the command reads it: room for the file's bytes made at once.
+            std::string table;
+            struct stat info;
+            if (::stat(path.c_str(), &info) == 0)
+                table.reserve(static_cast<std::size_t>(info.st_size));
+            ReadEffectListFile(path, [&](std::string_view chunk) {
+                table += chunk;
+                return true;
+            });
+            const TTableImport import = ImportTable(table);
+            const auto made = Clock::now();
+            ImportReport(import, path, [&](std::string_view message) {
+                run.MessageBytes += message.size() + 1;
+                ++run.Messages;
+            });
+            run.Seconds = std::chrono::duration<double>(made - start).count();
+            run.ReportSeconds = std::chrono::duration<double>(Clock::now() - made).count();
+            run.PeakKiB = PeakKiB();
+            run.Rows = import.Rows;
+            return run;
+        },
+        TRun{});
 }
 
 // Reading the file and counting its lines, as `wc -l` does (eight bytes

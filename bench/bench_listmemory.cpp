@@ -41,37 +41,25 @@ struct TLoad {
 // loads it, or as roll does, with the list's fingerprint.
 TLoad LoadInChild(const std::string& path, bool asRoll)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        std::exit(2);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        TLoad load;
-        const auto start = Clock::now();
-        TEffectList list;
-        TFingerprint print;
-        if (asRoll)
-            LoadSurgeList(list, path, print);
-        else
-            LoadSurgeList(list, path);
-        load.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        TRollContext dice;
-        SurgeSheet sheet;
-        RollSurge(dice, sheet, list);
-        load.PeakKiB = PeakKiB();
-        load.Templates = list.size();
-        if (::write(ends[1], &load, sizeof load) != sizeof load)
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    TLoad load;
-    if (::read(ends[0], &load, sizeof load) != sizeof load)
-        load.PeakKiB = -1;
-    ::close(ends[0]);
-    ::waitpid(child, nullptr, 0);
-    return load;
+    return InChild(
+        [&] {
+            TLoad load;
+            const auto start = Clock::now();
+            TEffectList list;
+            TFingerprint print;
+            if (asRoll)
+                LoadSurgeList(list, path, print);
+            else
+                LoadSurgeList(list, path);
+            load.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            TRollContext dice;
+            SurgeSheet sheet;
+            RollSurge(dice, sheet, list);
+            load.PeakKiB = PeakKiB();
+            load.Templates = list.size();
+            return load;
+        },
+        TLoad{});
 }
 
 // What `wc -l` takes on the file, the best of three runs.

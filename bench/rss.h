@@ -1,11 +1,14 @@
 // The resident set size of this process and its peak, for the soak runs
-// and the memory benchmarks.
+// and the memory benchmarks, and a measure taken in a child process of its
+// own, so that each peak is its own.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 // Resident memory in KiB, from the second field of /proc/self/statm;
@@ -31,4 +34,30 @@ inline long PeakKiB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// Runs `measure` in a child process and hands back what it returned, a
+// plain struct of figures; `failed` when the child could not tell it.
+template <class TFigures, class Measure>
+TFigures InChild(Measure measure, TFigures failed)
+{
+    static_assert(std::is_trivially_copyable_v<TFigures>);
+    int ends[2];
+    if (::pipe(ends) != 0)
+        std::exit(2);
+    const pid_t child = ::fork();
+    if (child < 0)
+        std::exit(2);
+    if (child == 0) {
+        ::close(ends[0]);
+        const TFigures figures = measure();
+        ::_exit(::write(ends[1], &figures, sizeof figures) == sizeof figures ? 0 : 2);
+    }
+    ::close(ends[1]);
+    TFigures figures;
+    if (::read(ends[0], &figures, sizeof figures) != sizeof figures)
+        figures = failed;
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return figures;
 }
