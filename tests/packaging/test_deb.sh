@@ -82,10 +82,16 @@ fi
 # dpkg-buildflags' flags, hardening=+all, in every compile and every link.
 if command -v blhc >/dev/null; then
   echo "== blhc"
-  report=$(blhc --debian --all "$debs/build.log" 2>&1)
+  # Without CMake's progress lines: with parallel jobs a "Building CXX
+  # object" line can stand far from its command, which blhc then takes for
+  # a build that hides its commands. Every command is still there for it.
+  commands=$(mktemp)
+  grep -v -E '^\[ *[0-9]+%\] (Building|Linking) ' "$debs/build.log" >"$commands"
+  report=$(blhc --debian --all "$commands" 2>&1)
   status=$?
   [ "$status" -eq 0 ] && [ -z "$report" ] || fail "blhc finds compiles or links without the flags (status $status):
 $report"
+  rm -f "$commands"
 else
   fail "blhc is not installed (scripts/setup.sh installs it)"
 fi
