@@ -123,19 +123,6 @@ bool Report(const char* name, const std::string& path, double size, double times
     return memoryOk && timeOk;
 }
 
-// Writes `piece` over and over into the file, `bytes` in all.
-double Fill(const std::string& path, const std::string& piece, std::size_t bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::size_t written = 0;
-    while (written + piece.size() <= bytes) {
-        out << piece;
-        written += piece.size();
-    }
-    out << piece.substr(0, bytes - written);
-    return static_cast<double>(bytes);
-}
-
 // A published d100 table, its rows cut at random ranges of one to five
 // numbers, each effect a few words; written `bytes` long, the rows going
 // round the die again and again.  `markdown`: as a markdown table, with an

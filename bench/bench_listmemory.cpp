@@ -113,16 +113,7 @@ int main(int argc, char** argv)
 
     const std::string path = "/tmp/bench_listmemory_" + std::to_string(::getpid()) + ".txt";
     bool ok = true;
-    const auto write = [&](const std::string& piece, std::size_t bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        std::size_t written = 0;
-        while (written + piece.size() <= bytes) {
-            out << piece;
-            written += piece.size();
-        }
-        out << piece.substr(0, bytes - written);
-        return static_cast<double>(bytes);
-    };
+    const auto write = [&](const std::string& piece, std::size_t bytes) { return Fill(path, piece, bytes); };
     constexpr long Mib400 = 400 * 1024;
     constexpr std::size_t Largest = MaxEffectListBytes;
 

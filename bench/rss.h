@@ -61,3 +61,17 @@ TFigures InChild(Measure measure, TFigures failed)
     ::waitpid(child, nullptr, 0);
     return figures;
 }
+
+// The large input files of the memory benchmarks: `piece` written over and
+// over, `bytes` in all; their size.
+inline double Fill(const std::string& path, const std::string& piece, std::size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::size_t written = 0;
+    while (written + piece.size() <= bytes) {
+        out << piece;
+        written += piece.size();
+    }
+    out << piece.substr(0, bytes - written);
+    return static_cast<double>(bytes);
+}
