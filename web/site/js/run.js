@@ -31,7 +31,8 @@ function sheetAt(index) {
 }
 
 function showSeed() {
-  const seed = core._qv_run_seed();
+  // The module hands the unsigned 32-bit seed over as a signed number.
+  const seed = core._qv_run_seed() >>> 0;
   const paragraph = $('seed');
   paragraph.textContent = (run.fromClock ? 'Seeded from the clock: ' : 'Seed ') + seed + '. ';
   const link = document.createElement('a');
