@@ -131,6 +131,15 @@ EMSCRIPTEN_KEEPALIVE void qv_seed_from_clock()
     Dice.SeedPlatformRandom();
 }
 
+// A new run, seeded from the clock, begins with the next command; the run on
+// hand is let go.
+EMSCRIPTEN_KEEPALIVE void qv_new_run()
+{
+    Dice.SeedPlatformRandom();
+    Reseed(Dice, Dice.PlatformSeed);
+    Run.reset();
+}
+
 // ---- The effect list ---------------------------------------------------------
 
 // Makes the templates of the input bytes the list in use, as the loader
@@ -280,10 +289,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_copy_text()
     return Output.data();
 }
 
-// The reference of the sheet picked, with the list's fingerprint.
+// The reference of the sheet picked, with the list's fingerprint, in time
+// that grows with its length rather than with the sheet's index.
 EMSCRIPTEN_KEEPALIVE const char* qv_reference()
 {
-    Output = Run ? FormatReference(Run->History.Reference(PickedIndex)) : std::string();
+    Output = Run ? Run->History.ReferenceText(PickedIndex) : std::string();
     return Output.data();
 }
 

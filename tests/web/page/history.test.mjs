@@ -6,14 +6,26 @@ import { spawnSync } from 'node:child_process';
 import { address, base, CLI, clicks, clipboard, context, copyText, firefox, instrument, LINES, message, open,
   position, presses, ready, reload, roaringSeed, rolled, rolls, sheet, SITE, unshared, visible } from './support.mjs';
 
-// The history as drawn, newest first: each entry's heading, lines and link.
-function entries(page) {
-  return page.$$eval('#history li', items => items.map(item => ({
-    made: item.querySelector('.made').textContent,
-    lines: [...item.querySelectorAll('dd')].map(line => line.textContent),
-    link: new URL(item.querySelector('a').href).searchParams.get('r'),
-    current: item.getAttribute('aria-current') === 'true',
-  })));
+// The reference a link names, in the query (?r=) or the fragment (#r=).
+function linked(href) {
+  const url = new URL(href);
+  return new URLSearchParams(url.hash.slice(1)).get('r') ?? url.searchParams.get('r');
+}
+
+// The history as drawn, newest first: each entry's heading, lines and link
+// (written once the link has the focus).
+async function entries(page) {
+  const drawn = await page.$$eval('#history li', items => items.map(item => {
+    const link = item.querySelector('a');
+    link.focus();
+    return {
+      made: item.querySelector('.made').textContent,
+      lines: [...item.querySelectorAll('dd')].map(line => line.textContent),
+      link: link.href,
+      current: item.getAttribute('aria-current') === 'true',
+    };
+  }));
+  return drawn.map(entry => ({ ...entry, link: linked(entry.link) }));
 }
 
 // What made a sheet, told from its lines as the Dweomer check writes them.
@@ -212,6 +224,59 @@ describe('the run\'s history', () => {
       const all = rolls(['--replay', await address(page)]);
       assert.deepEqual(drawn.at(-1).lines, LINES.map(id => all[2907][id]));
       assert.deepEqual(page.errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('a live run of 5,000 sheets keeps a page of entries, with short links, and its long link opens it', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=9');
+      await page.click('#sound'); // no roar to wait for
+      // Surge and Dweomer by turns: a reference of a letter a command.
+      await page.evaluate(() => {
+        for (let i = 1; i < 5000; ++i)
+          window.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'd' : 's' }));
+      });
+      await page.waitForFunction(() => document.getElementById('position').textContent === 'Sheet 5000 of 5000',
+                                 { timeout: 120000 });
+      const drawn = () => page.$$eval('#history li', items => items.length);
+      assert.equal(await drawn(), 50);
+      assert.equal(await visible(page, 'older'), true);
+      // No link holds the run until it is about to be used, and each shows
+      // a short text.
+      assert.deepEqual(await page.$$eval('#history a', links => links.filter(link =>
+        link.getAttribute('href') !== '' || link.textContent.length > 40).length), 0);
+      // Older entries on demand; the next roll keeps a page again.
+      await page.click('#older');
+      assert.equal(await drawn(), 100);
+      await rolled(page, () => presses.s(page));
+      assert.equal(await drawn(), 50);
+      assert.equal(await position(page), 'Sheet 5001 of 5001');
+
+      // The newest entry's link, written when focused, holds the reference
+      // in its fragment, too long for a request line; the address names it
+      // too, once the burst of rolls lets it.
+      const href = await page.$eval('#history li a', link => { link.focus(); return link.href; });
+      const reference = linked(href);
+      assert.ok(reference.length > 2048, `${reference.length} characters`);
+      assert.equal(new URL(href).search, '');
+      await page.waitForFunction(r => new URLSearchParams(location.hash.slice(1)).get('r') === r, { timeout: 20000 },
+                                 reference);
+      const replayed = spawnSync(CLI, ['roll', '--json', '--replay', reference],
+                                 { cwd: SITE, encoding: 'utf8', maxBuffer: 1 << 26,
+                                   env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
+      assert.equal(replayed.status, 0, replayed.stderr);
+      const all = replayed.stdout.trim().split('\n').map(line => JSON.parse(line));
+      assert.equal(all.length, 5001);
+      assert.deepEqual(await sheet(page), all.at(-1));
+      // It opens the same sheet in a tab of its own.
+      const tab = await open(ctx, new URL(href).pathname.slice(1) + new URL(href).hash);
+      assert.equal(await position(tab), 'Sheet 5001 of 5001');
+      assert.deepEqual(await sheet(tab), all.at(-1));
+      assert.equal(await message(tab), '');
+      assert.deepEqual([...page.errors, ...tab.errors], []);
     } finally {
       await ctx.close();
     }

@@ -2,7 +2,8 @@
 // the steps through them.
 
 const CAPTIONS = ['Target:', 'Duration:', 'Special:', 'Effect:'];
-const HISTORY_PAGE = 50;     // history entries drawn at a time
+const HISTORY_PAGE = 50;     // history entries drawn at a time, and kept by a live run
+const SHOWN_REFERENCE = 40;  // the longest reference an entry shows whole
 const historyList = $('history');
 
 function entry(sheet) {
@@ -32,9 +33,18 @@ function entry(sheet) {
   copy.addEventListener('click', () => enqueue(() =>
     toClipboard(sheet.copy, () => flash(copied), `Copied sheet ${sheet.index + 1}.`)));
   const link = document.createElement('a');
-  link.href = '?r=' + sheet.reference;
-  link.textContent = sheet.reference;
+  link.setAttribute('href', '');
+  link.textContent = abridged(sheet.reference, SHOWN_REFERENCE);
   link.title = 'The link to this sheet';
+  // The link holds the whole run: it is written when it is about to be
+  // used, so that the entries of a long run stay small.
+  const writing = new AbortController();
+  const write = () => {
+    link.href = linkTo(referenceOf(sheet.index));
+    writing.abort();
+  };
+  for (const type of ['pointerenter', 'pointerdown', 'focus', 'contextmenu'])
+    link.addEventListener(type, write, { signal: writing.signal });
   // A plain click shows the sheet here; the link itself is for sharing,
   // a bookmark or a new tab.
   link.addEventListener('click', event => {
@@ -54,7 +64,12 @@ function forgetHistory(at = 0) {
 }
 
 // The entries of the sheets made since the history was last drawn, on top.
+// A live run keeps a page of them, as a run opened from its reference
+// does: the oldest go once more stand, and "Show older sheets" brings them
+// back.
 function drawNewest() {
+  if (run.sheets - run.top > HISTORY_PAGE)
+    forgetHistory(run.sheets - HISTORY_PAGE);
   while (run.top < run.sheets) {
     const sheet = sheetAt(run.top);
     if (!sheet)
@@ -62,6 +77,9 @@ function drawNewest() {
     historyList.prepend(entry(sheet));
     ++run.top;
   }
+  for (; run.top - run.bottom > HISTORY_PAGE; ++run.bottom)
+    historyList.lastElementChild.remove();
+  $('older').hidden = run.bottom === 0;
 }
 
 // The next page of older entries, at the bottom.

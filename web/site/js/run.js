@@ -30,6 +30,31 @@ function sheetAt(index) {
   };
 }
 
+// The reference of sheet `index` alone.
+function referenceOf(index) {
+  return core._qv_pick(index) ? output(core._qv_reference()) : '';
+}
+
+// A link to a reference.  ?r=REF, as every edition writes it, while it is
+// short enough for any server's request line; a longer one goes in the
+// fragment, #r=REF, which no request carries and the page reads itself.
+const QUERY_REFERENCE_MAX = 1000;
+function linkTo(reference) {
+  return reference.length <= QUERY_REFERENCE_MAX ? '?r=' + reference : location.pathname + '#r=' + reference;
+}
+
+// The reference of the address: its fragment's, else its query's, or null.
+function addressReference() {
+  const fragment = new URLSearchParams(location.hash.slice(1)).get('r');
+  return fragment !== null ? fragment : new URLSearchParams(location.search).get('r');
+}
+
+// A long reference as a message or an entry shows it: its start and its
+// end (the list's fingerprint) around an ellipsis.
+function abridged(reference, length) {
+  return reference.length <= length ? reference : reference.slice(0, length - 10) + '…' + reference.slice(-9);
+}
+
 function showSeed() {
   // The module hands the unsigned 32-bit seed over as a signed number.
   const seed = core._qv_run_seed() >>> 0;
@@ -44,12 +69,35 @@ function showSeed() {
 // The address names the sheet on show, in place of the one before it, so
 // that the browser's Back still leaves the page; the whole run goes with
 // it in the page's history state, so that a reload or a restored tab
-// brings back every sheet.
+// brings back every sheet.  Browsers ignore or refuse more than about 200
+// changes in ten seconds: a burst of rolls writes the address at most
+// ADDRESS_BUDGET times in that span, and its last sheet once the span
+// allows.
+const ADDRESS_BUDGET = 100;
+const ADDRESS_SPAN_MS = 10000;
+const addressWrites = { written: [], pending: null, timer: 0 };
 function keepAddress(reference) {
+  addressWrites.pending = { state: { run: run.last }, url: linkTo(reference) };
+  if (!addressWrites.timer)
+    writeAddress();
+}
+
+function writeAddress() {
+  addressWrites.timer = 0;
+  const now = performance.now();
+  while (addressWrites.written.length && now - addressWrites.written[0] >= ADDRESS_SPAN_MS)
+    addressWrites.written.shift();
+  if (addressWrites.written.length >= ADDRESS_BUDGET) {
+    addressWrites.timer = setTimeout(writeAddress, addressWrites.written[0] + ADDRESS_SPAN_MS - now);
+    return;
+  }
+  const { state, url } = addressWrites.pending;
+  addressWrites.pending = null;
+  addressWrites.written.push(now);
   try {
-    history.replaceState({ run: run.last }, '', '?r=' + reference);
+    history.replaceState(state, '', url);
   } catch (error) {
-    // A browser may refuse a burst of changes: the address stays as it was.
+    // Refused all the same: the address stays as it was.
   }
 }
 
@@ -145,19 +193,18 @@ async function replayed() {
   return left === 0;
 }
 
-// `?r=REF`: the run the reference names, on show at its sheet, silently.
+// `?r=REF` or `#r=REF`: the run the reference names, on show at its sheet, silently.
 // The page's own history state may hold the whole run of which the
 // reference names one sheet (a reload after stepping back).
 async function openLink(reference) {
-  const shown = reference.length > 80 ? reference.slice(0, 80) + '…' : reference;
+  const shown = abridged(reference, 80);
   const opened = openReference(reference);
   let ok = opened.why === undefined;
   let index = ok ? opened.count - 1 : -1;
   const whole = history.state && typeof history.state.run === 'string' ? history.state.run : null;
   if (ok && whole && whole !== reference && openReference(whole).why === undefined) {
     ok = await replayed();
-    const sheet = ok ? sheetAt(index) : null;
-    if (!sheet || sheet.reference !== reference) {
+    if (!ok || referenceOf(index) !== reference) {
       ok = openReference(reference).why === undefined && await replayed();
       index = core._qv_sheets() - 1;
     }
@@ -165,9 +212,17 @@ async function openLink(reference) {
     ok = await replayed();
   }
   if (!ok) {
-    core._qv_seed_from_clock();
-    run.fromClock = true;
-    showSeed();
+    // A reference refused leaves the run on hand as it was; one that could
+    // not be replayed leaves none, nor does a visit that opened with it.
+    // Then the next command begins a run seeded from the clock.
+    if (opened.why === undefined || run.sheets === 0) {
+      core._qv_new_run();
+      run.fromClock = true;
+      run.sheets = 0;
+      run.shown = -1;
+      forgetHistory();
+      showSeed();
+    }
     const why = opened.why || 'not enough memory to replay it';
     say((opened.otherList ? `The reference ${shown} cannot be shown here: ${why}.`
                           : `Invalid reference '${shown}': ${why}.`) + ' Surge or Dweomer begins a new run.');
@@ -177,7 +232,7 @@ async function openLink(reference) {
   run.fromClock = false;
   showSeed();
   run.sheets = core._qv_sheets();
-  run.last = sheetAt(run.sheets - 1).reference;
+  run.last = referenceOf(run.sheets - 1);
   forgetHistory(run.sheets);
   drawOlder();
   display(sheetAt(index), `Sheet ${index + 1} of ${run.sheets}.`);

@@ -21,9 +21,9 @@ async function start() {
   performance.mark('quillovar-module-ready');
 
   // The same order as the window: seed, load, then the first surge.  A
-  // reference (?r=) brings its own seed.
+  // reference (?r= or #r=) brings its own seed.
   const query = new URLSearchParams(location.search);
-  const reference = query.get('r');
+  const reference = addressReference();
   if (reference === null) {
     const asked = query.get('seed');
     const seed = asked === null ? null : parseSeed(asked);
@@ -63,6 +63,13 @@ async function start() {
     const opening = query.has('dweomer');
     await enqueue(() => roll(opening));
   }
+  // A link of the fragment form followed on the page itself loads nothing:
+  // the page opens its reference.
+  window.addEventListener('hashchange', () => {
+    const linked = addressReference();
+    if (linked !== null && linked !== referenceOf(run.shown))
+      enqueue(() => openLink(linked));
+  });
   performance.mark('quillovar-first-surge');
   buttons.forEach(button => { button.disabled = false; });
   showSteps();
