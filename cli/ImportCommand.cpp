@@ -198,9 +198,13 @@ QString Description()
         "It reads a d100 or d20 table (\"01-04 ...\" with a hyphen or a dash, \"1-2. ...\", \"9 ...\", \"00 ...\"\n"
         "for 100), a markdown or CSV table with a column of ranges, or a plain list of lines, in UTF-8 or\n"
         "Windows-1252. A row that covers four numbers of the die is written four times, so that the list keeps\n"
-        "the table's odds. The list goes to standard output, or with -o to a new file: a file that exists is\n"
-        "never overwritten. On standard error it reports the rows read and the die, each line it could not\n"
-        "read, and the numbers of the die that are on no row or on more than one. FILE - reads standard input.\n"
+        "the table's odds. A line that is no row continues the row above it; a line that holds only a range\n"
+        "takes the text of the lines after it; a heading gives the die; of a table's columns only the effect's\n"
+        "is kept. A row left out leaves a gap: a roll of its numbers is, in effect, rolled again.\n"
+        "The list goes to standard output, or with -o to a new file: a file that exists is\n"
+        "never overwritten. On standard error it reports the rows read and the die, the columns left out, the\n"
+        "lines joined, each line it could not read, and the numbers of the die that have no effect or are on\n"
+        "more than one row. FILE - reads standard input.\n"
         "Exit status: 0 every line was read, 1 some lines were not (or there were no rows), 2 trouble: bad\n"
         "usage, the table cannot be read, or the list or the report cannot be written.");
 }

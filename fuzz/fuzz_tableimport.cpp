@@ -81,6 +81,8 @@ std::size_t PhysicalLines(std::string_view bytes)
 std::vector<std::string_view> WrittenLines(std::string_view list)
 {
     std::vector<std::string_view> lines;
+    if (list.starts_with(Utf8ByteOrderMark))
+        list.remove_prefix(Utf8ByteOrderMark.size());
     while (!list.empty()) {
         const std::size_t end = list.find("\r\n");
         Check(end != std::string_view::npos, "the list does not end its last line with CR LF");
@@ -129,14 +131,21 @@ void CheckList(const TTableImport& import)
 {
     const std::vector<std::string_view> lines = WrittenLines(import.List);
     Check(lines.size() == import.Templates, "the list does not hold as many templates as the import says");
-    std::vector<std::string_view> written;
-    for (const std::string_view line : lines)
-        written.push_back(line.substr(TEffectListReader::Skipped));
+    // Written in UTF-8 exactly when Windows-1252 would not read back.
+    Check(import.WrittenUtf8 == import.List.starts_with(Utf8ByteOrderMark),
+          "a byte order mark on a list not written in UTF-8, or none on one that is");
+    Check(ListEncodingOf(import.List) == (import.WrittenUtf8 ? TListEncoding::Utf8 : TListEncoding::Windows1252),
+          "the loader reads the list in another encoding than it is written in");
+    std::vector<std::string> written;
+    for (const std::string_view line : lines) {
+        const std::string_view t = line.substr(TEffectListReader::Skipped);
+        written.push_back(import.WrittenUtf8 ? Utf8ToWindows1252(t) : std::string(t));
+    }
 
     // Copies of a row stand next to each other.  The first line of each run
     // stands for the run in the checks that read every line alone, which a
     // row of the whole die would otherwise make slow.
-    std::string firsts;
+    std::string firsts(import.WrittenUtf8 ? Utf8ByteOrderMark : "");
     std::size_t runs = 0;
     for (std::size_t k = 0; k < written.size(); ++k)
         if (k == 0 || written[k] != written[k - 1]) {
@@ -146,13 +155,6 @@ void CheckList(const TTableImport& import)
         }
     Check(runs <= import.Rows, "more runs of templates than rows read");
 
-    // A list whose bytes happen to be valid UTF-8 with a character past
-    // ASCII ("\xC3\xA9", "\xE2\x80\x99": a table's "Ã©" or "â€™") is read
-    // by the loader as UTF-8, and its templates are then not the ones
-    // written.  The import does not guard against that yet; such lists are
-    // left out of the checks of what the loader reads.
-    if (ListEncodingOf(import.List) == TListEncoding::Utf8)
-        return;
     Check(std::ranges::equal(ParseEffectList(import.List), written),
           "the loader reads other templates than the import wrote");
     if (import.Rows == 0)
@@ -178,7 +180,7 @@ void CheckCounts(const TTableImport& import)
 
     // No die is Lowest 1, Highest 0.  A die of the one number 0 (a table
     // whose rows are all "0 ...") is Lowest 0, Highest 0.
-    const bool die = import.Highest > 0 || import.Lowest == 0;
+    const bool die = import.HasDie();
     if (import.Form == TTableForm::Plain)
         Check(!die && import.Coverage.empty(), "a plain list with a die");
     if (!die) {
@@ -214,7 +216,9 @@ void CheckNotes(const TTableImport& import, std::string_view bytes)
         Check(!told.empty() && IsPrintableAscii(told), "a gap or overlap told is empty or not printable ASCII");
 
     const std::vector<std::string> report = ImportReport(import, "t");
-    Check(report.size() == 1 + import.Unread.size() + import.Replaced.size() + import.Coverage.size(),
+    const std::size_t told =
+        (import.LeftOut.empty() ? 0 : 1) + (import.Joined > 0 ? 1 : 0) + (import.WrittenUtf8 ? 1 : 0);
+    Check(report.size() == 1 + told + import.Unread.size() + import.Replaced.size() + import.Coverage.size(),
           "the report does not hold a line for each note");
     for (const std::string& line : report)
         Check(line.starts_with("t:") && IsPrintableAscii(line), "a report line is not the name, then ASCII");

@@ -204,7 +204,7 @@ bool StandsAtLeast(std::string_view text, char separator, std::size_t needed)
 // records give; another is tried only when it stands often enough to give
 // more records than the one found, and the rows are written again only
 // when the guess was wrong.
-bool ParseCsv(std::string_view text, TRowSink& sink)
+bool ParseCsv(std::string_view text, TRowSink& sink, std::string& leftOut)
 {
     // The order to try them in, from the start of the table.
     std::array<std::size_t, 3> counts{}, order = {0, 1, 2};
@@ -214,8 +214,20 @@ bool ParseCsv(std::string_view text, TRowSink& sink)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
 
     std::string field;
-    std::optional<std::size_t> best, guess, column;
+    // The columns that the first records give: the guess at the ranges,
+    // and the effects, chosen from them alone so that the rows can be
+    // written as the table is tried.
+    const auto start = [&](std::size_t k) {
+        TCsvTrial first;
+        ReadCsv(text.substr(0, std::min<std::size_t>(text.size(), 4096)), Separators[k], field, first);
+        return first.Columns;
+    };
+    const auto effectOf = [](const TRangeColumns& columns, std::optional<std::size_t> range) {
+        return columns.Effect(range, !columns.FirstHoldsRange());
+    };
+    std::optional<std::size_t> best, guess, column, guessEffect;
     std::size_t bestWide = 0;
+    TRangeColumns bestColumns;
     for (const std::size_t k : order) {
         // To be taken it must give more records of two cells or more than
         // the one found, or as many and come before it.
@@ -223,15 +235,13 @@ bool ParseCsv(std::string_view text, TRowSink& sink)
             continue;
         TCsvTrial trial;
         if (k == order[0]) {
-            // The guess: the column of the first records, read from the
-            // start of the table.
-            TCsvTrial start;
-            ReadCsv(text.substr(0, std::min<std::size_t>(text.size(), 4096)), Separators[k], field, start);
-            guess = start.Columns.Column();
+            const TRangeColumns first = start(k);
+            guess = first.Column();
+            guessEffect = effectOf(first, guess);
         }
         if (k == order[0] && guess) {
             sink.Form = TTableForm::Csv;
-            TRecordRows rows(guess, false, sink);
+            TRecordRows rows(guess, guessEffect, false, sink);
             TCsvRows both{rows, &trial};
             ReadCsv(text, Separators[k], field, both);
         } else {
@@ -241,15 +251,20 @@ bool ParseCsv(std::string_view text, TRowSink& sink)
             best = k;
             bestWide = trial.Wide;
             column = trial.Columns.Column();
+            bestColumns = std::move(trial.Columns);
         }
     }
-    if (best && *best == order[0] && column == guess)
+    if (best && *best == order[0] && column == guess) {
+        leftOut = bestColumns.LeftOut(column, guessEffect, !bestColumns.FirstHoldsRange());
         return true;
+    }
     sink.Restart();
     if (!best)
         return false;
     sink.Form = TTableForm::Csv;
-    TRecordRows rows(column, false, sink);
+    const std::optional<std::size_t> effect = effectOf(start(*best), column);
+    leftOut = bestColumns.LeftOut(column, effect, !bestColumns.FirstHoldsRange());
+    TRecordRows rows(column, effect, false, sink);
     TCsvRows records{rows};
     ReadCsv(text, Separators[*best], field, records);
     return true;

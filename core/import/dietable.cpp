@@ -1,4 +1,5 @@
-// Die tables: "01–04 …", "1-2. …", "9 …", "00 …" for 100.
+// Die tables: "01–04 …", "1-2. …", "9 …", "00 …" for 100, and a range alone
+// on its line, its text on the lines after it.
 #include "importrows.h"
 #include "importtext.h"
 #include "textencoding.h"
@@ -46,24 +47,41 @@ TDieLine ParseDieLine(std::string_view line, TRange& range, std::string_view& te
 
 } // namespace
 
-void HeadingOrUnread(TRowSink& sink, std::size_t lineNo, std::string_view line, bool beforeRows)
+void NotARow(TRowSink& sink, std::size_t lineNo, std::string_view line, bool beforeRows, bool markdown)
 {
-    if (beforeRows && !sink.Die)
+    const bool heading = line.starts_with('#');
+    if ((heading || beforeRows) && !sink.Die)
         if (const auto die = NamedDie(line)) {
             sink.Die = die;
             return;
         }
-    sink.Unread(lineNo, "not a row of the table");
+    if (heading)
+        return;
+    if (beforeRows)
+        sink.Unread(lineNo, "not a row of the table");
+    else
+        sink.Continue(lineNo, line, markdown);
 }
 
 bool TDieTable::Line(std::size_t number, std::string_view line)
 {
+    ++Filled;
     TRange range;
     std::string_view text;
-    switch (ParseDieLine(line, range, text)) {
+    const TDieLine kind = ParseDieLine(line, range, text);
+    if (kind != TDieLine::NoRange) {
+        if (Ranged++ == 0)
+            FirstAt = Filled - 1;
+        else if (range.Lo == LastHigh + 1)
+            ++Following;
+        if (Ranged == 1 && range.Lo > 1)
+            FirstAt = Filled + 4; // a die begins at 0 or 1
+        LastHigh = range.Hi;
+    }
+    switch (kind) {
     case TDieLine::Row: Sink.Row({number, range, text}); return Rows = true;
     case TDieLine::Backwards: Sink.Unread(number, "the range runs backwards"); return true;
-    case TDieLine::NoRange: HeadingOrUnread(Sink, number, line, !Rows); return false;
+    case TDieLine::NoRange: NotARow(Sink, number, line, !Rows); return false;
     }
     return false;
 }

@@ -43,23 +43,56 @@ bool OnlyTooMany(std::string_view text)
            text.size() * 2 <= TEffectListReader::Kept && FindFirst<'%'>(text, 0) == text.size();
 }
 
-// Each row as the readers find it: cleaned, checked, and written into the
-// list once for every number of the die it covers.
+// Each row as the readers find it, with the lines that continue it:
+// cleaned, checked, and written into the list once for every number of the
+// die it covers.  A row waits until the next line that is no continuation
+// of it.
 class TWriter final : public TRowSink {
 public:
     explicit TWriter(TTableImport& import)
         : Import(import), Full("the list would pass " + std::to_string(MaxImportedTemplates) + " lines")
     {
     }
-    void Row(const TRow& row) override;
+    void Row(const TRow& row) override
+    {
+        Flush();
+        Pending = row;
+        // Most rows' texts stand in the table until the import ends, and
+        // need no copy until a line continues them.
+        Copied = !row.Lasting;
+        if (Copied) {
+            PendingText.assign(row.Text);
+            Pending.Text = PendingText;
+        }
+        Waiting = true;
+    }
+    void Continue(std::size_t line, std::string_view text, bool markdown) override;
+    void Blank() override
+    {
+        if (Waiting && !Pending.Text.empty())
+            Flush();
+    }
     // The readers' reasons are texts that last (literals): one told again
     // is known by where it stands.
-    void Unread(std::size_t line, std::string_view why) override { Note(line, why, true); }
+    void Unread(std::size_t line, std::string_view why) override
+    {
+        Flush();
+        Note(line, why, true);
+    }
     void Restart() override;
     // The die and the numbers of it on no row or on several.
     void Finish();
 
 private:
+    // The row waiting, if one is.
+    void Flush()
+    {
+        if (Waiting) {
+            Waiting = false;
+            Take(Pending);
+        }
+    }
+    void Take(const TRow& row);
     // A note on the line; `lasting`: the text stays where it is, so that
     // the same again is the last note's text.
     void Note(std::size_t line, std::string_view why, bool lasting)
@@ -81,7 +114,31 @@ private:
     TCleaned Cleaned;
     std::string Problem;
     std::vector<TRangedRow> Ranged; // the rows written that name numbers of the die
+    // The numbers of every row with a range, those left out too.
+    unsigned Low = ~0u, High = 0;
+    bool AnyRange = false;
+    TRow Pending;
+    std::string PendingText; // the row's text with the lines that continue it
+    bool Waiting = false, Copied = false;
 };
+
+void TWriter::Continue(std::size_t line, std::string_view text, bool markdown)
+{
+    if (!Waiting) {
+        Note(line, "not a row of the table", true);
+        return;
+    }
+    if (!Copied) {
+        PendingText.assign(Pending.Text);
+        Copied = true;
+    }
+    if (!PendingText.empty())
+        PendingText += ' ';
+    PendingText += text;
+    Pending.Text = PendingText;
+    Pending.Markdown = Pending.Markdown || markdown;
+    ++Import.Joined;
+}
 
 void TWriter::Restart()
 {
@@ -89,6 +146,9 @@ void TWriter::Restart()
     Import = TTableImport();
     Import.Utf8 = utf8;
     Ranged.clear();
+    Low = ~0u;
+    High = 0;
+    AnyRange = Waiting = false;
     Last = nullptr;
     Form = TTableForm::Plain;
     Die.reset();
@@ -96,15 +156,22 @@ void TWriter::Restart()
 
 void TWriter::Finish()
 {
+    Flush();
     Import.Form = Form;
-    if (Ranged.empty())
+    // Nothing written has no die.
+    if (!AnyRange || Import.Rows == 0)
         return;
-    FindDie(Die, Ranged, Import);
+    FindDie(Die, Low, High, Import);
     Import.Coverage = Coverage(Ranged, Import.Lowest, Import.Highest);
 }
 
-void TWriter::Row(const TRow& row)
+void TWriter::Take(const TRow& row)
 {
+    if (row.Range) {
+        AnyRange = true;
+        Low = std::min(Low, row.Range->Lo);
+        High = std::max(High, row.Range->Hi);
+    }
     const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
     const bool full = Import.Templates + copies > MaxImportedTemplates;
     if (full && OnlyTooMany(row.Text)) {
@@ -161,14 +228,37 @@ void TWriter::Write(std::size_t copies)
     }
 }
 
+// The list in UTF-8 behind a byte order mark: each template's Windows-1252
+// bytes as their characters, which the loader makes those bytes again.
+std::string AsUtf8List(std::string_view list)
+{
+    std::string utf8(Utf8ByteOrderMark);
+    utf8.reserve(list.size() + list.size() / 4);
+    for (const char c : list) {
+        const char32_t u = FromWindows1252(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            utf8 += c;
+        } else if (u < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (u >> 6));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (u >> 12));
+            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 } // namespace
 
 // Which form the table has: markdown when half its lines are rows between
-// '|'; a die table when half begin with a range; CSV when a separator gives
-// a range column; else a plain list.  The pass that tells reads the lines
-// as a die table on the way, the writer taking its rows (most long tables
-// are die tables), and as the layout of a markdown table; the writer starts
-// again when the table is another.
+// '|'; a die table when half begin with a range, or when the ranges run on
+// as a die's do (rows wrapped over several lines); CSV when a separator
+// gives a range column; else a plain list.  The pass that tells reads the
+// lines as a die table on the way, the writer taking its rows (most long
+// tables are die tables), and as the layout of a markdown table; the
+// writer starts again when the table is another.
 TTableImport ImportTable(std::string_view bytes)
 {
     TTableImport import;
@@ -183,8 +273,10 @@ TTableImport ImportTable(std::string_view bytes)
     TLines lines(text);
     for (std::string_view line; lines.Next(line);) {
         line = TrimBlanks(line);
-        if (line.empty())
+        if (line.empty()) {
+            writer.Blank();
             continue;
+        }
         ++filled;
         if (line.starts_with('|')) {
             ++markdown;
@@ -192,16 +284,25 @@ TTableImport ImportTable(std::string_view bytes)
         }
         die += dieTable.Line(lines.Number(), line) ? 1 : 0;
     }
-    if (filled == 0 || markdown * 2 >= filled || die * 2 < filled) {
+    std::string leftOut;
+    if (filled == 0 || markdown * 2 >= filled || (die * 2 < filled && !dieTable.Chained())) {
         writer.Restart();
         if (filled == 0)
             ;
-        else if (markdown * 2 >= filled)
+        else if (markdown * 2 >= filled) {
             ParseMarkdown(text, layout, writer);
-        else if (!ParseCsv(text, writer))
+            leftOut = MarkdownLeftOut(layout);
+        } else if (!ParseCsv(text, writer, leftOut))
             ParsePlainList(text, writer);
     }
     writer.Finish();
+    import.LeftOut = std::move(leftOut);
+    // Windows-1252 bytes that happen to be valid UTF-8 ("Ã©" is C3 A9)
+    // would be read back as UTF-8, and the templates would change.
+    if (ListEncodingOf(import.List) == TListEncoding::Utf8) {
+        import.List = AsUtf8List(import.List);
+        import.WrittenUtf8 = true;
+    }
     return import;
 }
 

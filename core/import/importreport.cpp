@@ -78,7 +78,9 @@ std::vector<std::string> Coverage(const std::vector<TRangedRow>& rows, unsigned 
         const std::vector<std::size_t>& lines = on[start];
         const bool one = lo == hi;
         if (lines.empty())
-            told.push_back(Span(lo, hi) + (one ? " is" : " are") + " on no row");
+            told.push_back(Span(lo, hi) +
+                           (one ? " has no effect, so a roll of it" : " have no effect, so a roll of them") +
+                           " is rolled again");
         else if (lines.size() > 1)
             told.push_back(Span(lo, hi) + (one ? " is" : " are") + " on " + std::to_string(lines.size()) +
                            " rows (lines " + LineList(lines) + ")");
@@ -90,13 +92,8 @@ std::vector<std::string> Coverage(const std::vector<TRangedRow>& rows, unsigned 
 // From 0 when a row begins there, else from 1, up to the die a heading
 // names, or the highest number of a row, taken up to 20 or 100 when it
 // falls just short of them (the last rows missing).
-void FindDie(std::optional<unsigned> named, const std::vector<TRangedRow>& rows, TTableImport& import)
+void FindDie(std::optional<unsigned> named, unsigned low, unsigned high, TTableImport& import)
 {
-    unsigned low = ~0u, high = 0;
-    for (const TRangedRow& row : rows) {
-        low = std::min(low, row.Range.Lo);
-        high = std::max(high, row.Range.Hi);
-    }
     import.Lowest = low == 0 ? 0 : 1;
     unsigned sides = high - import.Lowest + 1;
     if (named)
@@ -124,8 +121,8 @@ void ImportReport(const TTableImport& import, std::string_view name,
         switch (import.Form) {
         case TTableForm::Die: form = "a " + die + " table" + span; break;
         case TTableForm::Markdown:
-            form = import.Highest ? "a markdown table with a " + die + " column" + span
-                                  : "a markdown table without ranges";
+            form = import.HasDie() ? "a markdown table with a " + die + " column" + span
+                                   : "a markdown table without ranges";
             break;
         case TTableForm::Csv: form = "a CSV table with a " + die + " column" + span; break;
         case TTableForm::Plain: form = "a plain list"; break;
@@ -134,6 +131,15 @@ void ImportReport(const TTableImport& import, std::string_view name,
              std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +
              std::to_string(import.Templates) + (import.Templates == 1 ? " template written" : " templates written"));
     }
+    if (!import.LeftOut.empty())
+        tell(prefix + " " + import.LeftOut);
+    if (import.Joined > 0)
+        tell(prefix + " " + std::to_string(import.Joined) +
+             (import.Joined == 1 ? " line is joined to the row it continues"
+                                 : " lines are joined to the rows they continue"));
+    if (import.WrittenUtf8)
+        tell(prefix + " the list is written in UTF-8, behind a byte order mark: its Windows-1252 bytes would read "
+                      "as UTF-8");
     // One message at a time in the same room: there may be millions, most
     // of them the last one with the next line's number.
     std::string message = prefix;

@@ -76,15 +76,20 @@ void TMarkdownLayout::Line(std::string_view line)
 void ParseMarkdown(std::string_view text, const TMarkdownLayout& layout, TRowSink& sink)
 {
     sink.Form = TTableForm::Markdown;
-    TRecordRows rows(layout.Columns.Column(), true, sink);
+    const bool headed = !layout.Headings.empty() && layout.Headings[0];
+    const std::optional<std::size_t> column = layout.Columns.Column();
+    const std::optional<std::size_t> effect = layout.Columns.Effect(column, headed);
+    TRecordRows rows(column, effect, true, sink);
     std::size_t record = 0;
     TLines lines(text);
     for (std::string_view line; lines.Next(line);) {
         line = TrimBlanks(line);
-        if (line.empty())
+        if (line.empty()) {
+            sink.Blank();
             continue;
+        }
         if (!line.starts_with('|')) {
-            HeadingOrUnread(sink, lines.Number(), line, record == 0);
+            NotARow(sink, lines.Number(), line, record == 0, true);
             continue;
         }
         if (IsSeparatorRow(line))
@@ -93,6 +98,13 @@ void ParseMarkdown(std::string_view text, const TMarkdownLayout& layout, TRowSin
         MarkdownCells(line, [&](std::string_view cell) { rows.Cell(cell); });
         rows.End();
     }
+}
+
+std::string MarkdownLeftOut(const TMarkdownLayout& layout)
+{
+    const bool headed = !layout.Headings.empty() && layout.Headings[0];
+    const std::optional<std::size_t> column = layout.Columns.Column();
+    return layout.Columns.LeftOut(column, layout.Columns.Effect(column, headed), headed);
 }
 
 } // namespace tableimport

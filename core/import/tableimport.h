@@ -2,10 +2,14 @@
 //
 // A table comes as a die table ("01–04 …", "1-2. …", "9 …", "00 …" for 100),
 // as a markdown table or a CSV file with a range column, or as a plain list
-// of lines, in UTF-8 or Windows-1252.  The list it becomes is what the
-// loader reads: one numbered line a template, CR LF, Windows-1252.  A row
-// that covers four numbers of the die is written four times, so that the
-// list keeps the table's odds.
+// of lines, in UTF-8 or Windows-1252, often pasted from a PDF: rows wrapped
+// on to the next line, ranges on lines of their own, headings, columns
+// besides the effect.  The list it becomes is what the loader reads: one
+// numbered line a template, CR LF, Windows-1252 (or UTF-8 behind a byte
+// order mark, when the Windows-1252 bytes would read as UTF-8).  A row that
+// covers four numbers of the die is written four times, so that the list
+// keeps the table's odds; the numbers of a row left out are on none, so
+// that a roll of them is, in effect, rolled again.
 #pragma once
 
 #include <cstddef>
@@ -144,14 +148,19 @@ struct TTableImport {
     bool Utf8 = false;         // the table was read as UTF-8
     std::size_t Rows = 0;      // rows read and written
     std::size_t Templates = 0; // lines of the list
-    // The numbers of the die, Lowest to Highest; Highest is 0 when the rows
-    // name no numbers (a plain list).
+    // The numbers of the die, Lowest to Highest; none (Lowest 1, Highest
+    // 0) when the rows name no numbers (a plain list).  A die of the one
+    // number 0 is Lowest 0, Highest 0.
     unsigned Lowest = 1, Highest = 0;
+    std::size_t Joined = 0;            // lines that continue the row before them
+    bool WrittenUtf8 = false;          // the list is written in UTF-8, behind a byte order mark
+    std::string LeftOut;               // "the columns Duration and Notes are left out", or empty
     TImportNotes Unread;               // lines that could not be read, and why
     TImportNotes Replaced;             // lines with characters that Windows-1252 lacks
     std::vector<std::string> Coverage; // the die's numbers on no row, or on more than one
 
     bool AllRead() const { return Unread.empty() && Rows > 0; }
+    bool HasDie() const { return Highest >= Lowest; }
 };
 
 // The lines of a list stop here: past it the five-character number field

@@ -61,9 +61,10 @@ EOF_CASES
 
 # What was not read, and the die's numbers on no row or on several.
 run import "$tables/gaps.txt"
-for line in "gaps.txt:4: not read: not a row of the table" \
-    'gaps.txt:5: 1 character that Windows-1252 lacks is written as "?"' \
-    "gaps.txt: numbers 4-5 are on 2 rows (lines 1 and 2)" "gaps.txt: numbers 9-10 are on no row"; do
+for line in "gaps.txt:5: not read: not a row of the table" \
+    'gaps.txt:6: 1 character that Windows-1252 lacks is written as "?"' \
+    "gaps.txt: numbers 4-5 are on 2 rows (lines 1 and 2)" \
+    "gaps.txt: numbers 9-10 have no effect, so a roll of them is rolled again"; do
     grep -qF -- "$line" err || { fail "import gaps.txt does not report '$line':"; cat err; }
 done
 

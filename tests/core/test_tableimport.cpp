@@ -142,29 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    100,
                    {},
-                   {"numbers 96-100 are on no row"}},
+                   {"numbers 96-100 have no effect, so a roll of them is rolled again"}},
         ImportCase{"gaps_and_overlaps",
                    "1-5 A\n4-8 B\n11-19 C\n19-20 D\n",
                    {{"A", 5}, {"B", 5}, {"C", 9}, {"D", 2}},
                    1,
                    20,
                    {},
-                   {"numbers 4-5 are on 2 rows (lines 1 and 2)", "numbers 9-10 are on no row",
+                   {"numbers 4-5 are on 2 rows (lines 1 and 2)",
+                    "numbers 9-10 have no effect, so a roll of them is rolled again",
                     "number 19 is on 2 rows (lines 3 and 4)"}},
         // ---- What is not read
-        ImportCase{"title_and_prose_are_not_rows",
-                   "Wild Surges\n1 A\nwrapped on to a second line\n2 B\n3 C\n",
-                   {{"A", 1}, {"B", 1}, {"C", 1}},
-                   1,
-                   3,
-                   {1, 3}},
+        ImportCase{"title_is_not_a_row", "Wild Surges\n1 A\n2 B\n3 C\n", {{"A", 1}, {"B", 1}, {"C", 1}}, 1, 3, {1}},
         ImportCase{"refused_rows",
                    "1 A\n2\n5-3 X\n4 " + Long + "\n6 %Target% glows\n7 %fog% rises\n8 B\n",
                    {{"A", 1}, {"B", 1}},
                    1,
                    8,
                    {2, 3, 4, 5, 6},
-                   {"numbers 2-7 are on no row"}},
+                   {"numbers 2-7 have no effect, so a roll of them is rolled again"}},
         ImportCase{"lower_case_placeholders_are_kept",
                    "1 %target% and %caster% trade %objects%\n",
                    {{"%target% and %caster% trade %objects%", 1}},
@@ -172,10 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {}},
         // The loader reads no further than a Ctrl-Z: UTF-8 after it does
-        // not make the table UTF-8.  (Its two bytes, written as they stand,
-        // make the list UTF-8 in turn.)
+        // not make the table UTF-8.  Its two bytes, written as they stand,
+        // would make the list UTF-8 in turn: it is written in UTF-8, so that
+        // they read back as they are.
         ImportCase{
-            "ctrl_z_before_the_first_sequence", "1 A\x1a\n2 Caf\xc3\xa9\n", {{"A?", 1}, {"Caf\xe9", 1}}, 1, 2, {}},
+            "ctrl_z_before_the_first_sequence", "1 A\x1a\n2 Caf\xc3\xa9\n", {{"A?", 1}, {"Caf\xc3\xa9", 1}}, 1, 2, {}},
         ImportCase{"ctrl_z_after_it", "1 Caf\xc3\xa9\n2 B\x1a\n", {{"Caf\xe9", 1}, {"B?", 1}}, 1, 2, {}, {}, true},
         ImportCase{"broken_sequence_reads_windows_1252",
                    "1 Caf\xc3\xa9\n2 \xff\n",
@@ -191,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    2,
                    {1},
-                   {"number 1 is on no row"}},
+                   {"number 1 has no effect, so a roll of it is rolled again"}},
         // ---- Markdown
         ImportCase{"markdown_table",
                    "| d20 | Effect |\n|:---:|--------|\n| 1-10 | A<br>next |\n| 11\u201320 | B \\| C |\n",
@@ -203,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ImportCase{"markdown_range_in_the_second_column",
                    "| Effect | Roll | Note |\n|---|---|---|\n| A | 1 | loud |\n| B | 2 | |\n| C | three | |\n",
-                   {{"A loud", 1}, {"B", 1}},
+                   {{"A", 1}, {"B", 1}},
                    1,
                    2,
                    {5}},
@@ -218,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{
             "csv_field_over_two_lines", "1;\"A\nand more\"\n2;B\nbad;C\n", {{"A and more", 1}, {"B", 1}}, 1, 2, {4}},
         ImportCase{"csv_quote_never_closed", "1,A\n2,B\n3,\"C\n4,D\n", {{"A", 1}, {"B", 1}}, 1, 2, {3}},
-        // Quoted fields with "" are rebuilt: each must still be whole when
-        // the next is read.
-        ImportCase{"csv_rebuilt_fields_joined",
+        // Quoted fields with "" are rebuilt: the effect's must still be
+        // whole when the next is read.
+        ImportCase{"csv_rebuilt_field_kept_past_the_next",
                    "d20,Effect,Note\n1-10,\"a \"\"b\"\"\",\"c \"\"d\"\"\"\n11-20,plain,\"x \"\"y\"\" z\"\n",
-                   {{"a \"b\" c \"d\"", 10}, {"plain x \"y\" z", 10}},
+                   {{"a \"b\"", 10}, {"plain", 10}},
                    1,
                    20,
                    {}},
@@ -237,6 +234,108 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             true},
         ImportCase{"empty", "\r\n  \r\n", {}, 1, 0, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// Tables as they come pasted from a PDF, a wiki or a spreadsheet: the
+// templates the loader reads from the list written, and the whole report.
+struct PastedCase {
+    std::string name;
+    std::string table;
+    TRuns templates;
+    std::vector<std::string> report; // for a table named "t"
+
+    friend void PrintTo(const PastedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PastedTable : public testing::TestWithParam<PastedCase> {};
+
+TEST_P(PastedTable, ReadsWhatWasMeant)
+{
+    const PastedCase& c = GetParam();
+    const TTableImport import = ImportTable(c.table);
+    EXPECT_EQ(Runs(ParseEffectList(import.List)), c.templates);
+    EXPECT_EQ(ImportReport(import, "t"), c.report);
+    for (const TListFinding& finding : CheckEffectList(import.List).Findings)
+        ADD_FAILURE() << "line " << finding.Line << ": " << finding.Text;
+}
+
+const std::string Prone = "Each creature within 30 feet must make a DC 12 Dexterity saving throw or be knocked prone.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PastedTable,
+    testing::Values(
+        PastedCase{"rows_wrapped_on_to_the_next_lines",
+                   "d20 Effect\n1 Each creature within 30 feet must make a DC 12 Dexterity\nsaving throw or be\n"
+                   "knocked prone.\n2-20 You glow.\n",
+                   {{Prone, 1}, {"You glow.", 19}},
+                   {"t: a d20 table in Windows-1252: 2 rows read, 20 templates written",
+                    "t: 2 lines are joined to the rows they continue"}},
+        PastedCase{"ranges_on_lines_of_their_own",
+                   "d100 Effect\n01\u201325\nYou glow.\n26\u201350.\nRain falls\nfrom the sky.\n51\u201300:\n\n"
+                   "A goat appears.\n",
+                   {{"You glow.", 25}, {"Rain falls from the sky.", 25}, {"A goat appears.", 50}},
+                   {"t: a d100 table in UTF-8: 3 rows read, 100 templates written",
+                    "t: 4 lines are joined to the rows they continue"}},
+        // A blank line ends a row that has its text: what follows it is
+        // no part of the row.
+        PastedCase{"prose_after_a_blank_line",
+                   "1-3 A\n\nSource: the Tome of Ages, page 23\n4-6 B\n",
+                   {{"A", 3}, {"B", 3}},
+                   {"t: a d6 table in Windows-1252: 2 rows read, 6 templates written",
+                    "t:3: not read: not a row of the table"}},
+        PastedCase{"headings_are_no_effects",
+                   "# Wild Magic\n\nd20 | Result\n1-10 A\n# Second half\n11-20 B\n",
+                   {{"A", 10}, {"B", 10}},
+                   {"t: a d20 table in Windows-1252: 2 rows read, 20 templates written"}},
+        PastedCase{"markdown_columns_besides_the_effect",
+                   "| d6 | Effect | Duration | Notes |\n|---|---|---|---|\n"
+                   "| 1-3 | You are covered in feathers. | 1 hour | |\n"
+                   "| 4-6 | Everyone glows, including you. | 1 minute | minor |\n",
+                   {{"You are covered in feathers.", 3}, {"Everyone glows, including you.", 3}},
+                   {"t: a markdown table with a d6 column in Windows-1252: 2 rows read, 6 templates written",
+                    "t: the columns Duration and Notes are left out"}},
+        PastedCase{"markdown_cell_split_over_two_records",
+                   "| d4 | Effect |\n|---|---|\n| 1-2 | Each creature within 30 feet must make a DC 12 Dexterity |\n"
+                   "| | saving throw or be knocked prone. |\n| 3-4 | B |\n",
+                   {{Prone, 2}, {"B", 2}},
+                   {"t: a markdown table with a d4 column in Windows-1252: 2 rows read, 4 templates written",
+                    "t: 1 line is joined to the row it continues"}},
+        // No heading names the effect: the column with the most text.
+        PastedCase{"csv_effect_is_the_widest_column",
+                   "Roll,Lasts,What happens\n1-3,1 hour,You sprout feathers.\n4-6,1 minute,Frogs rain down.\n",
+                   {{"You sprout feathers.", 3}, {"Frogs rain down.", 3}},
+                   {"t: a CSV table with a d6 column in Windows-1252: 2 rows read, 6 templates written",
+                    "t: the column Lasts is left out"}},
+        PastedCase{"csv_columns_without_headings",
+                   "1-3,1 hour,You sprout feathers.,x\n4-6,1 minute,Frogs rain down.,y\n",
+                   {{"You sprout feathers.", 3}, {"Frogs rain down.", 3}},
+                   {"t: a CSV table with a d6 column in Windows-1252: 2 rows read, 6 templates written",
+                    "t: the columns 2 and 4 are left out"}},
+        // A row left out keeps its numbers in the die: a gap, not a
+        // smaller die.
+        PastedCase{"last_row_left_out",
+                   "1 A\n2 B\n3 C\n4 D\n5 E\n6 %zap% F\n",
+                   {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}},
+                   {"t: a d6 table in Windows-1252: 5 rows read, 5 templates written",
+                    "t:6: not read: %zap% is written as a placeholder, and an effect list has none of that name",
+                    "t: number 6 has no effect, so a roll of it is rolled again"}},
+        PastedCase{"d100_row_left_out",
+                   "01-50 A\n51-00 See %PHB% page 3\n",
+                   {{"A", 50}},
+                   {"t: a d100 table in Windows-1252: 1 row read, 50 templates written",
+                    "t:2: not read: %PHB% is written as a placeholder, and an effect list has none of that name",
+                    "t: numbers 51-100 have no effect, so a roll of them is rolled again"}},
+        PastedCase{"die_of_the_one_number_zero",
+                   "| 0 | A |\n",
+                   {{"A", 1}},
+                   {"t: a markdown table with a d1 column (0 to 0) in Windows-1252: 1 row read, 1 template written"}},
+        PastedCase{"windows_1252_bytes_that_read_as_utf8",
+                   "1 A\x1a\n2 Caf\xc3\xa9\n",
+                   {{"A?", 1}, {"Caf\xc3\xa9", 1}},
+                   {"t: a d2 table in Windows-1252: 2 rows read, 2 templates written",
+                    "t: the list is written in UTF-8, behind a byte order mark: its Windows-1252 bytes would read "
+                    "as UTF-8",
+                    "t:1: 1 character that Windows-1252 lacks is written as \"?\""}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TableImport, NumbersEveryLineInFiveCharacters)
@@ -409,7 +508,7 @@ TEST(TableImport, ReportsTheLineOfEachRowPastTheList)
 // The report made a message at a time is the report.
 TEST(TableImport, ReportsEachMessageAsItIsMade)
 {
-    const TTableImport import = ImportTable("d20\n1-5 A\n4-8 B\nprose\n9 \xce\xa9\n11-20 C\n");
+    const TTableImport import = ImportTable("d20\nprose\n1-5 A\n4-8 B\n9 \xce\xa9\n11-20 C\n");
     std::vector<std::string> told;
     ImportReport(import, "t.md", [&told](std::string_view message) { told.emplace_back(message); });
     EXPECT_EQ(told, ImportReport(import, "t.md"));
@@ -418,14 +517,14 @@ TEST(TableImport, ReportsEachMessageAsItIsMade)
 
 TEST(TableImport, ReportsWhatItReadAndWhatNot)
 {
-    const TTableImport import = ImportTable("d20\n1-5 A\n4-8 B\nprose\n9 \xce\xa9\n11-20 C\n");
+    const TTableImport import = ImportTable("d20\nprose\n1-5 A\n4-8 B\n9 \xce\xa9\n11-20 C\n");
     EXPECT_FALSE(import.AllRead());
     EXPECT_EQ(ImportReport(import, "t.md"), (std::vector<std::string>{
                                                 "t.md: a d20 table in UTF-8: 4 rows read, 21 templates written",
-                                                "t.md:4: not read: not a row of the table",
+                                                "t.md:2: not read: not a row of the table",
                                                 "t.md:5: 1 character that Windows-1252 lacks is written as \"?\"",
-                                                "t.md: numbers 4-5 are on 2 rows (lines 2 and 3)",
-                                                "t.md: number 10 is on no row",
+                                                "t.md: numbers 4-5 are on 2 rows (lines 3 and 4)",
+                                                "t.md: number 10 has no effect, so a roll of it is rolled again",
                                             }));
     EXPECT_EQ(ImportReport(ImportTable("00-99 A\n"), "t")[0],
               "t: a d100 table (0 to 99) in Windows-1252: 1 row read, 100 templates written");
