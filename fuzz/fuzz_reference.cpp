@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string shortest = FormatReference(reference);
     Check(shortest.size() <= text.size(), "the shortest form is longer than the text it was read from");
-    Check(shortest.find_first_not_of("0123456789abcdefsd-") == std::string::npos,
-          "the shortest form holds more than digits, lower-case letters and dashes");
+    Check(shortest.find_first_not_of("0123456789abcdefsdrln-") == std::string::npos,
+          "the shortest form holds more than digits, the lower-case letters of a reference and dashes");
     const TReferenceParse again = ParseReference(shortest);
     Check(again.Reference.has_value(), "the shortest form is refused");
     Check(*again.Reference == reference, "the shortest form reads as another reference");

@@ -76,10 +76,22 @@ TReferenceParse ParseReference(std::string_view text)
         return Refuse("the reference has no commands: write them after a dash, as in " + std::string(seedText) + "-s");
 
     std::string_view rest = text.substr(dash + 1);
+    if (!rest.empty() && (rest.front() == 'r' || rest.front() == 'R')) {
+        const std::size_t end = rest.find('-');
+        TRulesParse rules = ParseRules(rest.substr(0, end));
+        if (!rules.Rules)
+            return Refuse(std::move(rules.Error));
+        if (end == std::string_view::npos)
+            return Refuse("the reference has no commands after its rules: write them after a dash, as in " +
+                          std::string(text) + "-s");
+        reference.Rules = *rules.Rules;
+        rest = rest.substr(end + 1);
+    }
     const std::size_t second = rest.find('-');
     const std::string_view runs = rest.substr(0, second);
     if (runs.empty())
-        return Refuse("the reference has no commands after its first dash");
+        return Refuse(reference.Rules.Any() ? "the reference has no commands after its rules"
+                                            : "the reference has no commands after its first dash");
 
     for (std::size_t i = 0; i < runs.size();) {
         std::size_t count = 1;
@@ -109,7 +121,7 @@ TReferenceParse ParseReference(std::string_view text)
     if (second != std::string_view::npos) {
         const std::string_view print = rest.substr(second + 1);
         if (print.size() != 8)
-            return Refuse("the effect list's fingerprint after the second dash must be 8 hex digits");
+            return Refuse("the effect list's fingerprint after the commands must be 8 hex digits");
         TFingerprint value = 0;
         for (const char c : print) {
             const std::optional<unsigned> digit = HexDigit(c);
@@ -125,6 +137,8 @@ TReferenceParse ParseReference(std::string_view text)
 std::string FormatReference(const TReference& reference)
 {
     std::string out = std::to_string(reference.Seed) + '-';
+    if (reference.Rules.Any())
+        out += FormatRules(reference.Rules) + '-';
     for (std::size_t i = 0; i < reference.Commands.size();) {
         std::size_t j = i;
         while (j < reference.Commands.size() && reference.Commands[j] == reference.Commands[i])

@@ -1,6 +1,8 @@
 #include "session.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -49,13 +51,24 @@ TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, co
     return {TRunCommand::Surge, TDweomerOutcome::Surge};
 }
 
+TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules)
+{
+    if (command == TRunCommand::Dweomer)
+        return {TRunCommand::Dweomer, DweomerCheck(dice, sheet, list, rules)};
+    RollSurge(dice, sheet, list, rules);
+    return {TRunCommand::Surge, TDweomerOutcome::Surge};
+}
+
 void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
             const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet)
 {
+    if (const std::optional<std::string> refused = RulesRefused(reference.Rules, list))
+        throw std::invalid_argument(*refused);
     Reseed(dice, reference.Seed);
     SurgeSheet built;
+    TRunRules rules(reference.Rules);
     for (const char letter : reference.Commands) {
-        const TMaker maker = RunCommand(static_cast<TRunCommand>(letter), dice, built, list);
+        const TMaker maker = RunCommand(static_cast<TRunCommand>(letter), dice, built, list, rules);
         sheet(built, maker);
     }
 }
@@ -68,13 +81,17 @@ std::optional<std::string> ListMismatch(const TReference& reference, TFingerprin
            FormatFingerprint(*reference.Fingerprint) + ", and the list in use has " + FormatFingerprint(inUse);
 }
 
-TSessionHistory::TSessionHistory(std::uint32_t seed, TFingerprint list) : RunSeed(seed), ListPrint(list) {}
+TSessionHistory::TSessionHistory(std::uint32_t seed, TFingerprint list, const TRules& rules)
+    : RunSeed(seed), ListPrint(list), Live(rules)
+{
+}
 
 std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const TEffectList& list)
 {
     const bool keep = Commands.size() % Spacing == 0;
     if (keep)
-        Kept.push_back({Silent(dice), LastSheet});
+        Kept.push_back({Silent(dice), LastSheet, Live.Shown.Count()});
+    const bool noRepeats = Live.Rules.NoRepeats;
     const char letter = static_cast<char>(command);
     const bool newRun = Runs.empty() || Commands[Runs.back().Begin] != letter;
     const std::size_t runsBefore = Runs.size();
@@ -87,8 +104,12 @@ std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const 
                 Runs.empty() ? 0 : Runs.back().TextBefore + RunText(Runs.size() - 1, Commands.size() - 1).size();
             Runs.push_back({Commands.size(), before});
         }
+        if (noRepeats)
+            Shown.push_back(TShownEffects::None);
         Commands += letter;
     } catch (...) {
+        if (noRepeats && Shown.size() > Commands.size())
+            Shown.pop_back();
         Runs.resize(runsBefore);
         if (keep)
             Kept.pop_back();
@@ -96,11 +117,16 @@ std::size_t TSessionHistory::Run(TRunCommand command, TRollContext& dice, const 
     }
     try {
         SurgeSheet next = LastSheet;
-        const TMaker made = RunCommand(command, dice, next, list);
+        Live.Shown.Last = TShownEffects::None;
+        const TMaker made = RunCommand(command, dice, next, list, Live);
         LastSheet = std::move(next);
         LastMade = made;
+        if (noRepeats)
+            Shown.back() = Live.Shown.Last;
     } catch (...) {
         Commands.pop_back();
+        if (noRepeats)
+            Shown.pop_back();
         Runs.resize(runsBefore);
         try {
             RestoreDice(dice, list);
@@ -124,18 +150,46 @@ void TSessionHistory::Replay(std::string_view commands, TRollContext& dice, cons
     }
 }
 
-void TSessionHistory::RestoreDice(TRollContext& dice, const TEffectList& list) const
+void TSessionHistory::RestoreDice(TRollContext& dice, const TEffectList& list)
 {
-    // The dice as they stood after the last command: from its keeping point,
-    // the commands since then run again.
+    // The dice and the rules as they stood after the last command: from its
+    // keeping point, the commands since then run again.
     const std::size_t from = Commands.size() / Spacing;
     TRollContext again = Kept[from].Dice;
     SurgeSheet sheet = Kept[from].Sheet;
+    TRunRules rules = RulesAt(from);
     for (std::size_t i = from * Spacing; i < Commands.size(); ++i)
-        RunCommand(static_cast<TRunCommand>(Commands[i]), again, sheet, list);
+        RunCommand(static_cast<TRunCommand>(Commands[i]), again, sheet, list, rules);
     again.PlayClick = std::move(dice.PlayClick);
     again.PlayRoar = std::move(dice.PlayRoar);
     dice = std::move(again);
+    Live = std::move(rules);
+}
+
+TRunRules TSessionHistory::RulesAt(std::size_t point) const
+{
+    TRunRules rules(Live.Rules);
+    if (!rules.Rules.NoRepeats)
+        return rules;
+    // The effects shown since the pool began again are the last this many
+    // that sheets before the point showed; no pool begins again among them.
+    std::size_t left = Kept[point].Shown;
+    for (std::size_t i = point * Spacing; left > 0;) {
+        const std::uint32_t effect = Shown[--i];
+        if (effect == TShownEffects::None)
+            continue;
+        rules.Shown.Show(effect, std::numeric_limits<std::size_t>::max());
+        --left;
+    }
+    return rules;
+}
+
+std::string TSessionHistory::Prefix() const
+{
+    std::string prefix = std::to_string(RunSeed) + '-';
+    if (Live.Rules.Any())
+        prefix += FormatRules(Live.Rules) + '-';
+    return prefix;
 }
 
 SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TMaker* maker) const
@@ -143,9 +197,10 @@ SurgeSheet TSessionHistory::Sheet(std::size_t index, const TEffectList& list, TM
     const TKept& from = Kept[index / Spacing];
     TRollContext dice = from.Dice;
     SurgeSheet sheet = from.Sheet;
+    TRunRules rules = RulesAt(index / Spacing);
     TMaker made;
     for (std::size_t i = index / Spacing * Spacing; i <= index; ++i)
-        made = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list);
+        made = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list, rules);
     if (maker)
         *maker = made;
     return sheet;
@@ -156,11 +211,12 @@ std::vector<SurgeSheet> TSessionHistory::Stretch(std::size_t index, const TEffec
     const TKept& from = Kept[index / Spacing];
     TRollContext dice = from.Dice;
     SurgeSheet sheet = from.Sheet;
+    TRunRules rules = RulesAt(index / Spacing);
     const std::size_t begin = index / Spacing * Spacing, end = std::min(begin + Spacing, Commands.size());
     std::vector<SurgeSheet> sheets;
     sheets.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-        RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list);
+        RunCommand(static_cast<TRunCommand>(Commands[i]), dice, sheet, list, rules);
         sheets.push_back(sheet);
     }
     first = begin;
@@ -169,7 +225,7 @@ std::vector<SurgeSheet> TSessionHistory::Stretch(std::size_t index, const TEffec
 
 TReference TSessionHistory::Reference(std::size_t index) const
 {
-    return {RunSeed, Commands.substr(0, index + 1), ListPrint};
+    return {RunSeed, Commands.substr(0, index + 1), ListPrint, Live.Rules};
 }
 
 void TSessionHistory::Remake(
@@ -179,8 +235,9 @@ void TSessionHistory::Remake(
     const TKept& from = Kept[first / Spacing];
     TRollContext dice = from.Dice;
     SurgeSheet made = from.Sheet;
+    TRunRules rules = RulesAt(first / Spacing);
     for (std::size_t i = first / Spacing * Spacing; i <= last; ++i) {
-        const TMaker maker = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, made, list);
+        const TMaker maker = RunCommand(static_cast<TRunCommand>(Commands[i]), dice, made, list, rules);
         if (i >= first)
             sheet(i, made, maker);
     }
@@ -204,7 +261,7 @@ std::string TSessionHistory::RunText(std::size_t run, std::size_t index) const
 std::size_t TSessionHistory::ReferenceLength(std::size_t index) const
 {
     const std::size_t run = RunOf(index);
-    return std::to_string(RunSeed).size() + 1 + Runs[run].TextBefore + RunText(run, index).size() + 1 +
+    return Prefix().size() + Runs[run].TextBefore + RunText(run, index).size() + 1 +
            FormatFingerprint(ListPrint).size();
 }
 
@@ -222,7 +279,7 @@ std::string TSessionHistory::ReferenceText(std::size_t index, std::size_t from, 
         if (begin < stop)
             text.append(piece, begin - at, stop - begin);
     };
-    const std::string seed = std::to_string(RunSeed) + '-';
+    const std::string seed = Prefix();
     write(seed, 0);
     // The runs from the one that `from` falls in, as far as `end`.
     const std::size_t last = RunOf(index);

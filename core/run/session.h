@@ -1,5 +1,5 @@
-// A run of the window, the command line or the page: its seed, its effect
-// list and the commands run in order.  The window's start-up surge is the
+// A run of the window, the command line or the page: its seed, its house
+// rules, its effect list and the commands run in order.  The window's start-up surge is the
 // first command.  Every sheet of a run is built on the run's last sheet, so
 // a sheet's reference replays exactly that sheet.
 #pragma once
@@ -35,11 +35,17 @@ void Reseed(TRollContext& dice, std::uint32_t seed);
 
 // Runs one command on the sheet: RollSurge, or the Dweomer check.
 TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+// The same under the rules of a run, which keep what they need in `rules`
+// from one command to the next; throws std::invalid_argument when the rules
+// cannot run on the list (RulesRefused).
+TMaker RunCommand(TRunCommand command, TRollContext& dice, SurgeSheet& sheet, const TEffectList& list,
+                  TRunRules& rules);
 
-// The reference's commands from its seed, each sheet handed to `sheet` as it
-// is made and none kept (TSessionHistory::Replay keeps them).  The context's
-// generators are reseeded from the reference; its cues sound as the caller
-// set them.
+// The reference's commands from its seed under its rules, each sheet handed
+// to `sheet` as it is made and none kept (TSessionHistory::Replay keeps
+// them).  The context's generators are reseeded from the reference; its cues
+// sound as the caller set them.  Throws std::invalid_argument, before any
+// sheet, when its rules cannot run on the list (RulesRefused tells why).
 void Replay(const TReference& reference, TRollContext& dice, const TEffectList& list,
             const std::function<void(const SurgeSheet& sheet, const TMaker& maker)>& sheet);
 
@@ -49,16 +55,21 @@ std::optional<std::string> ListMismatch(const TReference& reference, TFingerprin
 
 // Every sheet of a run, kept in little memory: the commands, one byte each,
 // and every so often the generators and the sheet as they stood, from which
-// any sheet is made again on demand.  No sound is played when a sheet is
-// made again.
+// any sheet is made again on demand.  Under no repeats each sheet also keeps
+// the effect it showed, four bytes, from which a keeping point makes again
+// the effects shown since the pool began again.  No sound is played when a
+// sheet is made again.
 class TSessionHistory {
 public:
     // A run seeded with `seed` (the general generator's state before the
-    // first roll) on the list with this fingerprint.
-    TSessionHistory(std::uint32_t seed, TFingerprint list);
+    // first roll) on the list with this fingerprint, under `rules`.  Whether
+    // the rules can run on the list is for the caller to ask first
+    // (RulesRefused); a command that cannot throws, and the run stays as it
+    // was.
+    TSessionHistory(std::uint32_t seed, TFingerprint list, const TRules& rules = {});
 
     // Runs the next command on the last sheet with the run's own context, as
-    // the live window does, and keeps it.  Returns the index of the new sheet.
+    // the live window does, under the run's rules, and keeps it.  Returns the index of the new sheet.
     // When the command throws, the run, its last sheet and `dice` stay as they
     // were before it.
     std::size_t Run(TRunCommand command, TRollContext& dice, const TEffectList& list);
@@ -73,6 +84,7 @@ public:
     std::size_t Size() const { return Commands.size(); }
     std::uint32_t Seed() const { return RunSeed; }
     TFingerprint List() const { return ListPrint; }
+    const TRules& Rules() const { return Live.Rules; }
     const SurgeSheet& Last() const { return LastSheet; }
     const TMaker& LastMaker() const { return LastMade; }
 
@@ -85,7 +97,8 @@ public:
     // is set to the index of the first of them.  `index` < Size().
     std::vector<SurgeSheet> Stretch(std::size_t index, const TEffectList& list, std::size_t& first) const;
 
-    // The reference of sheet `index`, with the list's fingerprint.
+    // The reference of sheet `index`, with the run's rules and the list's
+    // fingerprint.
     TReference Reference(std::size_t index) const;
 
     // Sheets `first` to `last` and what made each, made again in one pass
@@ -110,6 +123,7 @@ private:
     struct TKept {
         TRollContext Dice; // as before the first command after the point, cues silent
         SurgeSheet Sheet;  // the sheet that command builds on
+        std::size_t Shown; // no repeats: the effects shown since the pool began again
     };
 
     // A run of one command in the commands, as the reference writes it: its
@@ -119,7 +133,13 @@ private:
         std::size_t TextBefore; // the characters of the runs before it
     };
 
-    void RestoreDice(TRollContext& dice, const TEffectList& list) const;
+    // The dice and the rules as they stood after the last command.
+    void RestoreDice(TRollContext& dice, const TEffectList& list);
+    // The rules as they stood at keeping point `point`.
+    TRunRules RulesAt(std::size_t point) const;
+    // The seed and the rules as every reference of the run begins: "42-",
+    // "42-rn-".
+    std::string Prefix() const;
     // The run that command `index` belongs to.
     std::size_t RunOf(std::size_t index) const;
     // The commands of run `run` up to command `index`, as the reference
@@ -131,6 +151,8 @@ private:
     std::string Commands;
     std::vector<TRun> Runs;
     std::vector<TKept> Kept;
+    TRunRules Live;                   // as after the last command
+    std::vector<std::uint32_t> Shown; // no repeats: the effect each sheet showed, or TShownEffects::None
     SurgeSheet LastSheet;
     TMaker LastMade;
 };

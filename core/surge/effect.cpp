@@ -3,8 +3,13 @@
 #include "expansion.h"
 #include "picks.h"
 #include "rollcontext.h"
+#include "rules.h"
 #include "table.h"
 #include "words.h"
+
+#include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -226,6 +231,83 @@ constexpr TEffectRow BuiltInEffects[] = {
 constexpr std::int32_t BuiltInOutcomes = 24;
 constexpr std::int32_t EffectOutcomes = 61; // 24 to 60 take a template from the list
 static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
+static_assert(std::size(BuiltInEffects) == BuiltInEffectCount);
+constexpr std::int32_t TemplateOutcomes = EffectOutcomes - BuiltInOutcomes;
+
+// The effect of a draw: a built-in outcome (0 to 23), or a template.
+struct TChoice {
+    std::int32_t Outcome = 0;
+    std::uint32_t Template = 0; // when Outcome >= BuiltInOutcomes
+
+    bool BuiltIn() const { return Outcome < BuiltInOutcomes; }
+    std::uint32_t Effect() const
+    {
+        if (BuiltIn())
+            return static_cast<std::uint32_t>(&table::Lookup(BuiltInEffects, Outcome) - BuiltInEffects);
+        return BuiltInEffectCount + Template;
+    }
+};
+
+std::int32_t Size(const TEffectList& list)
+{
+    return static_cast<std::int32_t>(list.size());
+}
+
+// The Effect roll as a surge without rules draws it; with only my list a
+// built-in outcome takes a template instead, by the same draw of the list.
+TChoice DrawEffect(TRollContext& dice, const TEffectList& list, bool onlyMyList)
+{
+    const std::int32_t r = dice.Roll(list.empty() ? BuiltInOutcomes : EffectOutcomes);
+    if (r < BuiltInOutcomes && !onlyMyList)
+        return {r, 0};
+    return {BuiltInOutcomes, static_cast<std::uint32_t>(dice.Roll(Size(list)))};
+}
+
+// Whether built-in outcome r's effect has been shown.
+bool OutcomeShown(const TShownEffects& shown, std::int32_t r)
+{
+    return shown.Has(TChoice{r, 0}.Effect());
+}
+
+// One draw among the effects not yet shown, at the odds they have between
+// them: a built-in outcome weighs as much as the whole list, a template as
+// much as 37 outcomes (the templates' share of the Effect roll).  None when
+// those weights sum past what one draw holds, a list of over 35 million
+// templates with built-in effects not yet shown.
+std::optional<TChoice> DrawMissing(TRollContext& dice, const TEffectList& list, bool onlyMyList,
+                                   const TShownEffects& shown)
+{
+    const auto templates = static_cast<std::uint32_t>(list.size());
+    const std::size_t missingTemplates = shown.MissingIn(BuiltInEffectCount, templates);
+    std::int32_t missingOutcomes = 0;
+    if (!onlyMyList)
+        for (std::int32_t r = 0; r < BuiltInOutcomes; ++r)
+            missingOutcomes += !OutcomeShown(shown, r);
+    const auto outcome = [&](std::int32_t k) {
+        for (std::int32_t r = 0;; ++r)
+            if (!OutcomeShown(shown, r) && k-- == 0)
+                return TChoice{r, 0};
+    };
+    const auto templ = [&](std::size_t k) {
+        return TChoice{BuiltInOutcomes, shown.NthMissing(BuiltInEffectCount, templates, k) - BuiltInEffectCount};
+    };
+    if (missingTemplates == 0)
+        return outcome(dice.Roll(missingOutcomes));
+    if (missingOutcomes == 0)
+        return templ(static_cast<std::size_t>(dice.Roll(static_cast<std::int32_t>(missingTemplates))));
+    const std::uint64_t outcomesWeight = std::uint64_t{templates} * static_cast<std::uint64_t>(missingOutcomes);
+    const std::uint64_t total = outcomesWeight + std::uint64_t{TemplateOutcomes} * missingTemplates;
+    if (total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    const auto x = static_cast<std::uint64_t>(dice.Roll(static_cast<std::int32_t>(total)));
+    if (x < outcomesWeight)
+        return outcome(static_cast<std::int32_t>(x / templates));
+    return templ(static_cast<std::size_t>((x - outcomesWeight) / TemplateOutcomes));
+}
+
+// How often the Effect roll is drawn again before the effects not yet shown
+// are drawn among directly.
+constexpr int RedrawsBeforeDirect = 8;
 
 } // namespace
 
@@ -239,5 +321,38 @@ void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list)
         table::Lookup(BuiltInEffects, r).Build(dice, sheet, text);
     else
         RollTemplateEffect(dice, sheet, list, text);
+    sheet.Effect.swap(text);
+}
+
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules)
+{
+    const bool onlyMyList = rules.Rules.OnlyMyList, noRepeats = rules.Rules.NoRepeats;
+    if (!onlyMyList && !noRepeats) {
+        RollEffect(dice, sheet, list);
+        return;
+    }
+    if (const std::optional<std::string> refused = RulesRefused(rules.Rules, list))
+        throw std::invalid_argument(*refused);
+    std::string& text = dice.Scratch.Effect;
+    text.clear();
+    TChoice choice = DrawEffect(dice, list, onlyMyList);
+    if (noRepeats) {
+        TShownEffects& shown = rules.Shown;
+        for (int redraws = 1; shown.Has(choice.Effect()); ++redraws) {
+            if (redraws == RedrawsBeforeDirect) {
+                if (const std::optional<TChoice> direct = DrawMissing(dice, list, onlyMyList, shown)) {
+                    choice = *direct;
+                    break;
+                }
+            }
+            choice = DrawEffect(dice, list, onlyMyList);
+        }
+        shown.Last = choice.Effect();
+        shown.Show(shown.Last, EffectPool(rules.Rules, list));
+    }
+    if (choice.BuiltIn())
+        table::Lookup(BuiltInEffects, choice.Outcome).Build(dice, sheet, text);
+    else
+        ExpandTemplate(dice, sheet, list[choice.Template], text);
     sheet.Effect.swap(text);
 }

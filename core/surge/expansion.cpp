@@ -50,7 +50,12 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
 
 void RollTemplateEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, std::string& effect)
 {
-    effect.assign(list[dice.Roll(static_cast<std::int32_t>(list.size()))]);
+    ExpandTemplate(dice, sheet, list[dice.Roll(static_cast<std::int32_t>(list.size()))], effect);
+}
+
+void ExpandTemplate(TRollContext& dice, SurgeSheet& sheet, std::string_view templ, std::string& effect)
+{
+    effect.assign(templ);
     const TPlaceholders found = ScanPlaceholders(effect);
     if (SetsSeeEffect(found))
         sheet.Target = "See effect.";

@@ -2,6 +2,7 @@
 // Every roll draws from, and sounds the cues of, the context it is given.
 #pragma once
 
+#include "rules.h"
 #include "sheet.h"
 
 #include <cstdint>
@@ -11,6 +12,12 @@ class TRollContext;
 
 // Target, Duration, Effect, Special, in that order.
 void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+// The same under the rules of a run (rules.h): the Effect roll follows only
+// my list and no repeats, and with dice rolled the four lines' dice are
+// rolled after the sheet's own draws.  Without rules it is RollSurge.
+// Throws std::invalid_argument when the rules cannot run on the list
+// (RulesRefused).
+void RollSurge(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules);
 
 // Roll(47): who is struck; the text gets a closing ".".
 void RollTarget(TRollContext& dice, SurgeSheet& sheet);
@@ -25,6 +32,14 @@ void RollTimeSpan(TRollContext& dice, std::string& out);
 // With an empty list only the built-in effects are drawn, with Roll(24).
 // Outcome 12 and some templates also write the Target line.
 void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+// The same under only my list and no repeats.  Under no repeats the Effect
+// roll (with its draw of the list) is drawn again while it lands on an
+// effect shown already; after 8 draws the effects not yet shown are drawn
+// among at once, in one draw at the same odds, so that a surge makes at most
+// 8 Effect rolls and one more draw (a list of over 35 million templates with
+// built-in effects not yet shown goes on drawing the Effect roll, each of
+// which lands on one not yet shown with a chance of 1 in 61 or more).
+void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules);
 
 // Four independent percentage checks; their items, or "None".
 void RollSpecial(TRollContext& dice, SurgeSheet& sheet);
@@ -43,3 +58,6 @@ enum class TDweomerOutcome : std::uint8_t {
 
 // The Dweomer check: the click, PlatformRandom(100), then its outcome.
 TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
+// The same in a run with rules: the check draws as ever, and a surge that it
+// lets through follows the rules.
+TDweomerOutcome DweomerCheck(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules);

@@ -15,6 +15,7 @@ struct GoodCase {
     std::string commands;
     std::optional<TFingerprint> fingerprint;
     const char* shortest; // what FormatReference makes of it
+    TRules rules = {};
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os)
@@ -32,6 +33,7 @@ TEST_P(GoodReferences, ReadAsTheirCommands)
     EXPECT_EQ(parse.Reference->Seed, c.seed);
     EXPECT_EQ(parse.Reference->Commands, c.commands);
     EXPECT_EQ(parse.Reference->Fingerprint, c.fingerprint);
+    EXPECT_EQ(parse.Reference->Rules, c.rules);
     EXPECT_EQ(FormatReference(*parse.Reference), c.shortest);
     const TReferenceParse again = ParseReference(FormatReference(*parse.Reference));
     ASSERT_TRUE(again.Reference);
@@ -52,7 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"fingerprint_upper_case", "1-s-1F0C33AA", 1, "s", 0x1f0c33aau, "1-s-1f0c33aa"},
                     GoodCase{"fingerprint_of_zeros", "1-s-00000000", 1, "s", 0u, "1-s-00000000"},
                     GoodCase{"whole_limit_in_one_run", "5-1000000s", 5, std::string(1000000, 's'), std::nullopt,
-                             "5-1000000s"}),
+                             "5-1000000s"},
+                    GoodCase{"rules", "42-rnd-2sd3s", 42, "ssdsss", std::nullopt, "42-rnd-2sd3s", {false, true, true}},
+                    GoodCase{"rules_in_any_order_and_case",
+                             "7-RDL-S-1F0C33AA",
+                             7,
+                             "s",
+                             0x1f0c33aau,
+                             "7-rld-s-1f0c33aa",
+                             {true, false, true}},
+                    GoodCase{"every_rule", "0-rlnd-d", 0, "d", std::nullopt, "0-rlnd-d", {true, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -94,7 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"fingerprint_too_short", "42-s-1f0c33a", "8 hex digits"},
                     BadCase{"fingerprint_too_long", "42-s-1f0c33aa0", "8 hex digits"},
                     BadCase{"fingerprint_not_hex", "42-s-1f0c33ag", "'g'"},
-                    BadCase{"a_third_dash", "42-s-1f0c33aa-s", "8 hex digits"}),
+                    BadCase{"a_third_dash", "42-s-1f0c33aa-s", "8 hex digits"},
+                    BadCase{"an_unknown_rule", "42-rnq-s", "unknown rule 'q'"},
+                    BadCase{"rules_that_name_none", "42-r-s", "name no rule"},
+                    BadCase{"a_rule_twice", "42-rdd-s", "written twice"},
+                    BadCase{"rules_without_commands", "42-rn", "no commands after its rules"},
+                    BadCase{"rules_then_a_dash", "42-rn-", "no commands after its rules"},
+                    BadCase{"rules_after_the_commands", "42-s-rn", "8 hex digits"},
+                    BadCase{"two_rules_pieces", "42-rn-rl-s", "unknown command 'r'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // XXH64 against values from xxhsum -H1 (the xxHash project's own tool):

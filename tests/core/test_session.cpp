@@ -238,6 +238,7 @@ struct FailedCommand {
     const char* Name;
     std::size_t At;  // the first command that may fail
     bool FailsClick; // the click, sounded before a Dweomer check draws; else the roar, mid-roll
+    TRules Rules = {};
 };
 
 void PrintTo(const FailedCommand& failure, std::ostream* out)
@@ -252,7 +253,7 @@ TEST_P(FailedCommands, LeaveTheRunAsItWas)
     const FailedCommand failure = GetParam();
     TRollContext dice;
     dice.PlatformSeed = 42;
-    TSessionHistory history(42, NoListFingerprint());
+    TSessionHistory history(42, NoListFingerprint(), failure.Rules);
     bool armed = false, failed = false;
     const auto fail = [&] {
         if (armed) {
@@ -296,13 +297,96 @@ TEST_P(FailedCommands, LeaveTheRunAsItWas)
     EXPECT_EQ(last, live.back()) << "the dice went on from the failed command";
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, FailedCommands,
-                         testing::Values(FailedCommand{"a_click_at_a_keeping_point", TSessionHistory::Spacing, true},
-                                         FailedCommand{"a_roar_mid_roll", TSessionHistory::Spacing + 3, false},
-                                         FailedCommand{"a_roar_in_the_first_command", 0, false}),
-                         [](const testing::TestParamInfo<FailedCommand>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Session, FailedCommands,
+    testing::Values(FailedCommand{"a_click_at_a_keeping_point", TSessionHistory::Spacing, true},
+                    FailedCommand{"a_roar_mid_roll", TSessionHistory::Spacing + 3, false},
+                    FailedCommand{"a_roar_in_the_first_command", 0, false},
+                    FailedCommand{"a_roar_under_no_repeats", TSessionHistory::Spacing + 3, false, {false, true, false}},
+                    FailedCommand{"a_click_under_every_rule", TSessionHistory::Spacing, true, {true, true, true}}),
+    [](const testing::TestParamInfo<FailedCommand>& info) { return std::string(info.param.Name); });
+
+// A run under house rules: every sheet made again from its keeping point,
+// the effects shown since the pool began again included, and each reference
+// naming the rules and replaying its sheet.  The pool of 22 built-in effects
+// and 4 templates begins again many times, across keeping points.
+struct RulesCase {
+    const char* Name;
+    TRules Rules;
+};
+
+void PrintTo(const RulesCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class RunsUnderRules : public testing::TestWithParam<RulesCase> {};
+
+const TEffectList DiceTemplates = {"%target% sprouts feathers.", "%caster% and the target swap %objects%.",
+                                   "Target: %caster%!Effect: The target glows.", "The caster takes 2d6 and d20."};
+
+TEST_P(RunsUnderRules, MakeEverySheetAgainAndReplayEachReference)
+{
+    const TRules rules = GetParam().Rules;
+    TRollContext dice;
+    dice.PlatformSeed = 42;
+    TSessionHistory history(42, ListFingerprint("the list's bytes"), rules);
+    EXPECT_EQ(history.Rules(), rules);
+    const std::string commands = MixedCommands() + MixedCommands();
+    const LiveRun live = RunLive(history, dice, commands, DiceTemplates);
+
+    TRollContext plainDice;
+    plainDice.PlatformSeed = 42;
+    TSessionHistory plain(42, ListFingerprint("the list's bytes"));
+    const LiveRun withoutRules = RunLive(plain, plainDice, commands, DiceTemplates);
+    EXPECT_NE(live.sheets, withoutRules.sheets) << "the rules changed nothing";
+
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        ASSERT_EQ(history.Sheet(i, DiceTemplates), live.sheets[i]) << "sheet " << i;
+    std::size_t first = 0;
+    const std::vector<SurgeSheet> stretch = history.Stretch(3 * TSessionHistory::Spacing + 9, DiceTemplates, first);
+    for (std::size_t k = 0; k < stretch.size(); ++k)
+        EXPECT_EQ(stretch[k], live.sheets[first + k]) << "sheet " << first + k;
+    history.Remake(TSessionHistory::Spacing - 2, 2 * TSessionHistory::Spacing + 2, DiceTemplates,
+                   [&](std::size_t index, const SurgeSheet& sheet, const TMaker&) {
+                       EXPECT_EQ(sheet, live.sheets[index]) << "sheet " << index;
+                   });
+
+    for (const std::size_t i : {std::size_t{0}, TSessionHistory::Spacing + 7, commands.size() - 1}) {
+        const std::string text = history.ReferenceText(i);
+        EXPECT_EQ(text, FormatReference(history.Reference(i)));
+        EXPECT_EQ(text.rfind("42-" + FormatRules(rules) + "-", 0), 0u) << text;
+        const TReferenceParse parse = ParseReference(text);
+        ASSERT_TRUE(parse.Reference) << text << ": " << parse.Error;
+        EXPECT_EQ(parse.Reference->Rules, rules);
+        TRollContext fresh;
+        SurgeSheet last;
+        std::size_t made = 0;
+        Replay(*parse.Reference, fresh, DiceTemplates, [&](const SurgeSheet& sheet, const TMaker&) {
+            last = sheet;
+            ++made;
+        });
+        ASSERT_EQ(made, i + 1);
+        EXPECT_EQ(last, live.sheets[i]) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, RunsUnderRules,
+                         testing::Values(RulesCase{"only_my_list", {true, false, false}},
+                                         RulesCase{"no_repeats", {false, true, false}},
+                                         RulesCase{"dice_rolled", {false, false, true}},
+                                         RulesCase{"every_rule", {true, true, true}}),
+                         [](const testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.Name); });
+
+TEST(Replay, RefusesRulesThatCannotRunOnTheList)
+{
+    TRollContext dice;
+    bool made = false;
+    EXPECT_THROW(Replay({1, "s", std::nullopt, {true, false, false}}, dice, {},
+                        [&](const SurgeSheet&, const TMaker&) { made = true; }),
+                 std::invalid_argument);
+    EXPECT_FALSE(made);
+}
 
 // Dice reseeded after a run roll as fresh dice of that seed do, the first
 // roll making the ISAAC generator anew, and keep the cues they had.
