@@ -5,6 +5,7 @@
 #include "ListLookup.h"
 #include "Placement.h"
 #include "Platform.h"
+#include "RunStore.h"
 #include "Version.h"
 #include "effectlist.h"
 #include "surge.h"

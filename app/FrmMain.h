@@ -19,6 +19,7 @@
 #include <vector>
 
 class THistoryWindow;
+class TRunRecorder;
 
 class TMain : public QWidget {
     Q_OBJECT
@@ -53,6 +54,21 @@ public:
     void ShowRunSheet(std::size_t index);
     // The history window, once Ctrl+H has opened it.
     THistoryWindow* HistoryWindow() const { return HistoryView.get(); }
+
+    // Saves the run from now on with `recorder`, the sheets made so far
+    // first; the history window lists the other runs saved in `folder`.
+    // Without a recorder the run is not saved, for the reason given.
+    void SaveRunWith(std::unique_ptr<TRunRecorder> recorder, std::optional<std::string> folder = std::nullopt);
+    void SaveNothing(const std::string& why);
+    // Why the run is not being saved, or none while it is.
+    const std::optional<std::string>& NotSaved() const { return NotSavedWhy; }
+    // The file the run is saved in; empty before its first sheet is saved.
+    std::string SavedIn() const;
+    // Goes on with the saved run in `path`, opened on its last sheet with no
+    // sound and no roll, and saved from then on; the run that was on show
+    // stays saved as it was.  A run of another list is refused, as a
+    // reference of another list is.
+    void ContinueSavedRun(const std::string& path);
 
     // The effect list as loaded (SurgeList).
     const TEffectList& EffectList() const { return SurgeList; }
@@ -135,6 +151,11 @@ private:
     // The reference's commands, run on as RunNext runs them, with the cues
     // silent; the last sheet they make is on show.
     void ReplayRun(const TReference& reference);
+    // Says once, on stderr and in the history window, that the run is not
+    // being saved, and why.
+    void SavingStopped(const std::string& why);
+    // The saved runs but the one on show, for the history window.
+    void ListEarlierRuns();
     // The whole text of the value line under `at`, when its label cuts it
     // off; with the part of the line that shows.
     std::optional<std::pair<QString, QRect>> CutOffLine(QPoint at) const;
@@ -152,6 +173,12 @@ private:
     std::vector<SurgeSheet> Stretch;
     std::size_t StretchFirst = 0;
     std::unique_ptr<THistoryWindow> HistoryView;
+    std::unique_ptr<TRunRecorder> Recorder;
+    std::optional<std::string> RunFolder;
+    std::optional<std::string> NotSavedWhy;
+    // While a saved run is replayed in place of the one on show, the
+    // history window is told once, at the end.
+    bool Replacing = false;
 };
 
 // The one main window, set before its FormCreate runs.

@@ -90,9 +90,16 @@ bool TMain::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const auto line = CutOffLine(help->pos())) {
-            // Plain text: what the list holds is never read as markup.
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(line->first, Qt::WhiteSpacePre), this,
-                               line->second);
+            // Plain text: what the list holds is never read as markup.  As
+            // wide as the window, and wrapped to it: a long line stays on
+            // the screen.
+            QString escaped = line->first.toHtmlEscaped();
+            escaped.replace(u'\n', QStringLiteral("<br>"));
+            const QString tip = QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td><p "
+                                               "style=\"white-space:pre-wrap\">%2</p></td></tr></table>")
+                                    .arg(width())
+                                    .arg(escaped);
+            QToolTip::showText(help->globalPos(), tip, this, line->second);
         } else {
             QToolTip::hideText();
             event->ignore();

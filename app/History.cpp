@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -255,6 +256,14 @@ void THistoryModel::SheetAdded()
     endInsertRows();
 }
 
+void THistoryModel::RunReplaced()
+{
+    beginResetModel();
+    Sheets = static_cast<int>(History.Size());
+    Cache.clear();
+    endResetModel();
+}
+
 QString THistoryModel::CopyOf(int row) const
 {
     return text::Decode(CopyText(RowAt(SheetIndex(row)).Sheet));
@@ -296,16 +305,16 @@ std::optional<QByteArray> THistoryModel::CopyAll(const std::function<bool()>& st
 // ---- THistoryWindow -------------------------------------------------------------
 
 THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList& list, QWidget* parent)
-    : QWidget(parent, Qt::Window), Rows(new THistoryModel(history, list, this)), Seed(new QLabel(this)),
-      List(new QListView(this)), CopyAllButton(new QPushButton(QStringLiteral("Copy all"), this))
+    : QWidget(parent, Qt::Window), History(history), Rows(new THistoryModel(history, list, this)),
+      Seed(new QLabel(this)), NoteLabel(new QLabel(this)), List(new QListView(this)),
+      EarlierTitle(new QLabel(QStringLiteral("Earlier runs"), this)), Earlier(new QListView(this)),
+      CopyAllButton(new QPushButton(QStringLiteral("Copy all"), this))
 {
     setWindowTitle(QStringLiteral("Quillovar History"));
     setObjectName(QStringLiteral("History"));
     resize(560, 640);
 
-    Seed->setText(QStringLiteral("Seed %1 \u00b7 effect list %2")
-                      .arg(history.Seed())
-                      .arg(QString::fromLatin1(FormatFingerprint(history.List()))));
+    ShowSeed();
     Seed->setTextFormat(Qt::PlainText); // a screen reader reads it as the label's name
     Seed->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -334,9 +343,35 @@ THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList
 
     connect(CopyAllButton, &QPushButton::clicked, this, [this] { CopyAllSheets(); });
 
+    // What the saving went wrong with, in words and plain text.
+    NoteLabel->setObjectName(QStringLiteral("Note"));
+    NoteLabel->setTextFormat(Qt::PlainText);
+    NoteLabel->setWordWrap(true);
+    NoteLabel->hide();
+
+    // The other saved runs, under this one's sheets.
+    EarlierTitle->setObjectName(QStringLiteral("EarlierTitle"));
+    Earlier->setObjectName(QStringLiteral("EarlierRuns"));
+    Earlier->setModel(new QStandardItemModel(Earlier));
+    Earlier->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Earlier->setSelectionMode(QAbstractItemView::SingleSelection);
+    Earlier->setTextElideMode(Qt::ElideMiddle);
+    Earlier->setAccessibleName(QStringLiteral("Earlier runs, newest first"));
+    Earlier->setMaximumHeight(160);
+    EarlierTitle->setBuddy(Earlier);
+    connect(Earlier, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid() && static_cast<std::size_t>(index.row()) < EarlierList.size())
+            emit OpenRun(std::string(EarlierList[static_cast<std::size_t>(index.row())].Path));
+    });
+    EarlierTitle->hide();
+    Earlier->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Seed);
+    layout->addWidget(NoteLabel);
     layout->addWidget(List, 1);
+    layout->addWidget(EarlierTitle);
+    layout->addWidget(Earlier);
     layout->addWidget(CopyAllButton, 0, Qt::AlignRight);
 
     auto shortcut = [this](const QKeySequence& keys, auto slot) {
@@ -349,6 +384,60 @@ THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { Zoom(1); });
     shortcut(QKeySequence::ZoomOut, [this] { Zoom(-1); });
     List->setFocus();
+}
+
+void THistoryWindow::ShowSeed()
+{
+    Seed->setText(QStringLiteral("Seed %1 \u00b7 effect list %2")
+                      .arg(History.Seed())
+                      .arg(QString::fromLatin1(FormatFingerprint(History.List()))));
+}
+
+void THistoryWindow::Follow(std::size_t sheet)
+{
+    const int rows = Rows->rowCount();
+    if (sheet >= static_cast<std::size_t>(rows))
+        return;
+    const QModelIndex row = Rows->index(rows - 1 - static_cast<int>(sheet));
+    List->setCurrentIndex(row);
+    List->scrollTo(row);
+}
+
+void THistoryWindow::RunReplaced()
+{
+    Rows->RunReplaced();
+    ShowSeed();
+    if (Rows->rowCount() > 0)
+        List->setCurrentIndex(Rows->index(0));
+}
+
+void THistoryWindow::SetNote(const QString& note)
+{
+    NoteLabel->setText(note);
+    NoteLabel->setVisible(!note.isEmpty());
+}
+
+void THistoryWindow::SetEarlierRuns(std::vector<TEarlierRun> runs)
+{
+    EarlierList = std::move(runs);
+    auto* model = static_cast<QStandardItemModel*>(Earlier->model());
+    model->clear();
+    for (const TEarlierRun& run : EarlierList) {
+        std::tm utc{};
+        ::gmtime_r(&run.Changed.tv_sec, &utc);
+        char changed[32];
+        std::strftime(changed, sizeof changed, "%Y-%m-%d %H:%M UTC", &utc);
+        const QString list = run.List ? QString::fromUtf8(*run.List) : QStringLiteral("no list");
+        auto* item = new QStandardItem(QStringLiteral("Seed %1 \u00b7 %2 %3 \u00b7 %4 \u00b7 %5")
+                                           .arg(run.Seed)
+                                           .arg(run.Sheets)
+                                           .arg(run.Sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+                                           .arg(QString::fromLatin1(changed), list));
+        item->setToolTip(QString::fromUtf8(run.Path));
+        model->appendRow(item);
+    }
+    EarlierTitle->setVisible(!EarlierList.empty());
+    Earlier->setVisible(!EarlierList.empty());
 }
 
 int THistoryWindow::TextSize() const

@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,8 @@ public:
 
     // The history has grown by one sheet at its end: one row more, at the top.
     void SheetAdded();
+    // The history holds another run now: every row anew.
+    void RunReplaced();
 
     // The sheet of a row, as Copy would put it on the clipboard.
     QString CopyOf(int row) const;
@@ -69,6 +74,15 @@ private:
     mutable std::unordered_map<std::size_t, std::vector<TRow>> Cache;
 };
 
+// A saved run other than the one on show, as the history window lists it.
+struct TEarlierRun {
+    std::string Path;
+    std::uint32_t Seed;
+    std::timespec Changed;
+    std::size_t Sheets;
+    std::optional<std::string> List;
+};
+
 class THistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -79,9 +93,23 @@ public:
     // Point size of the sheets' text, changed by the zoom keys.
     int TextSize() const;
 
+    // The row of this sheet becomes the current one: the sheet on show.
+    void Follow(std::size_t sheet);
+    // The history holds another run now.
+    void RunReplaced();
+    // A note above the sheets (that the run is not being saved); none when
+    // empty.
+    void SetNote(const QString& note);
+    QLabel& Note() { return *NoteLabel; }
+    // The saved runs listed under the sheets, newest first.
+    void SetEarlierRuns(std::vector<TEarlierRun> runs);
+    QListView& EarlierRuns() { return *Earlier; }
+
 signals:
     // Enter or a double-click on a row: show that sheet in the main window.
     void ShowSheet(std::size_t sheet);
+    // Enter or a double-click on an earlier run: go on with it.
+    void OpenRun(const std::string& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -91,8 +119,15 @@ private:
     void CopySelected();
     void CopyAllSheets();
 
+    void ShowSeed();
+
+    const TSessionHistory& History;
     THistoryModel* Rows;
     QLabel* Seed;
+    QLabel* NoteLabel;
     QListView* List;
+    QLabel* EarlierTitle;
+    QListView* Earlier;
+    std::vector<TEarlierRun> EarlierList;
     QPushButton* CopyAllButton;
 };

@@ -7,6 +7,7 @@
 #include "ListLookup.h"
 #include "Placement.h"
 #include "Platform.h"
+#include "RunStore.h"
 #include "Signals.h"
 #include "SndPlaySound.h"
 
@@ -15,11 +16,15 @@
 #include <QFont>
 #include <QScreen>
 
+#include <cstring>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +68,29 @@ void PlaceAsked(QWidget& window, const TGeometry& asked)
     window.move(AskedPlace(asked, window.size(), desktop, screen->geometry(), screen->availableGeometry()));
 }
 
+// The newest saved run that can be opened, its file held for the window;
+// the runs that cannot are named on stderr and passed over.  None, and
+// that said, when there is none.
+std::unique_ptr<TRunRecorder> NewestRun(const std::optional<std::string>& folder)
+{
+    if (folder) {
+        const TStoreListing listing = ListRuns(*folder);
+        if (listing.Error != 0)
+            Say("quillovar: cannot read the saved runs in " + EscapePath(*folder) + ": " +
+                std::strerror(listing.Error) + "\n");
+        for (const TStoreProblem& problem : listing.Problems)
+            Say("quillovar: " + EscapePath(problem.Path) + ": " + problem.Why + "; passed over\n");
+        for (const TSavedRun& run : listing.Runs) {
+            std::unique_ptr<TRunRecorder> recorder = TRunRecorder::Continue(run.Path);
+            if (recorder->Run())
+                return recorder;
+            Say("quillovar: " + EscapePath(recorder->Stopped().value_or(run.Path)) + "; passed over\n");
+        }
+    }
+    Say("quillovar: no saved run to continue; a new run begins\n");
+    return nullptr;
+}
+
 } // namespace
 
 int RunWindow(const char* program, const TLaunch& launch)
@@ -102,8 +130,20 @@ int RunWindow(const char* program, const TLaunch& launch)
 
     int status;
     {
+        const std::optional<std::string> runs = RunFolder();
+        std::unique_ptr<TRunRecorder> continued = launch.Continue ? NewestRun(runs) : nullptr;
+        std::optional<TReference> replay = launch.Replay;
+        std::optional<std::string> effects = launch.Effects;
+        if (continued) {
+            replay = continued->Run()->Last();
+            // The run's own list, while it is there; else the usual search.
+            struct stat st {};
+            const std::optional<std::string>& used = continued->Run()->List;
+            if (!effects && used && ::stat(used->c_str(), &st) == 0)
+                effects = used;
+        }
         // The list found by the same search as roll and check.
-        const TListChoice list = FindEffectList(launch.Effects, TListEnvironment::Current());
+        const TListChoice list = FindEffectList(effects, TListEnvironment::Current());
         const std::optional<std::string> found =
             list.Source == TListSource::None ? std::nullopt : std::optional(list.Path);
         TMain window(
@@ -114,7 +154,16 @@ int RunWindow(const char* program, const TLaunch& launch)
                 else
                     dice.SeedPlatformRandom();
             },
-            launch.Replay);
+            replay);
+        // Saved from here on: the run continued, once it is all on show
+        // again, or else a new one.
+        if (continued && window.Session().Size() == continued->Run()->Sheets)
+            window.SaveRunWith(std::move(continued), runs);
+        else if (runs)
+            window.SaveRunWith(std::make_unique<TRunRecorder>(*runs, found), runs);
+        else
+            window.SaveNothing("neither $XDG_STATE_HOME nor $HOME is an absolute path");
+        continued.reset();
         if (geometry)
             PlaceAsked(window, *geometry);
         TSoundAfterFirstFrame sound;

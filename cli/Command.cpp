@@ -7,7 +7,7 @@
 
 std::span<const TCommand* const> Commands()
 {
-    static const TCommand* const all[] = {&RollCommand, &CheckCommand, &ImportCommand, &EditCommand};
+    static const TCommand* const all[] = {&RollCommand, &CheckCommand, &ImportCommand, &EditCommand, &RunsCommand};
     return all;
 }
 

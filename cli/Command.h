@@ -71,6 +71,7 @@ extern const TCommand RollCommand;
 extern const TCommand CheckCommand;
 extern const TCommand ImportCommand;
 extern const TCommand EditCommand;
+extern const TCommand RunsCommand;
 
 // Every command, in the order of the program's --help.
 std::span<const TCommand* const> Commands();

@@ -42,6 +42,14 @@ QCommandLineOption ReplayOption()
             QStringLiteral("REF")};
 }
 
+// The window's --continue.
+QCommandLineOption ContinueOption()
+{
+    return {QStringLiteral("continue"),
+            QStringLiteral("Go on with the newest saved run: open the window on its last sheet, with its sheets in "
+                           "its history, and save on. 'quillovar runs' lists the saved runs.")};
+}
+
 // What a file holds up to its end, or the error number that stopped the
 // read, or that it holds more than MaxReferenceBytes.
 struct TReadText {
@@ -80,6 +88,7 @@ void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
     parser.addOption(SeedOption());
     parser.addOption(EffectsOption());
     parser.addOption(ReplayOption());
+    parser.addOption(ContinueOption());
     AddQtOptions(parser, withQtOptions);
     parser.addPositionalArgument(QStringLiteral("command"), CommandNames() + QStringLiteral("; none opens the window."),
                                  QStringLiteral("[command]"));
@@ -113,6 +122,8 @@ TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& posit
         return BadUsage(QStringLiteral("--replay before '%1' is an option of the window; '%2 roll --replay REF' prints "
                                        "a reference's sheets")
                             .arg(name, Program));
+    if (parser.isSet(QStringLiteral("continue")))
+        return BadUsage(QStringLiteral("--continue before '%1' is an option of the window").arg(name));
     for (const TQtOption& o : QtOptions())
         if (parser.isSet(QString::fromLatin1(o.Name)))
             return BadUsage(
@@ -182,6 +193,13 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
         if (const QString* problem = std::get_if<QString>(&reference))
             return BadUsage(*problem);
         launch.Replay = std::move(std::get<TReference>(reference));
+    }
+    if (parser.isSet(QStringLiteral("continue"))) {
+        if (launch.Seed || launch.Replay)
+            return BadUsage(QStringLiteral("--continue goes on with a saved run, its seed and its commands: it cannot "
+                                           "go with --%1")
+                                .arg(launch.Replay ? QStringLiteral("replay") : QStringLiteral("seed")));
+        launch.Continue = true;
     }
     launch.Platform = LastValue(parser, "platform");
     launch.Display = parser.isSet(QStringLiteral("display"));

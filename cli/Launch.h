@@ -27,6 +27,7 @@ struct TLaunch {
     std::optional<std::uint32_t> Seed;  // in place of the clock reading
     std::optional<std::string> Effects; // --effects FILE (bytes)
     std::optional<TReference> Replay;   // --replay REF (or - or @FILE): opens on its last sheet
+    bool Continue = false;              // --continue: goes on with the newest saved run
     std::optional<QString> Platform;    // Qt's -platform
     bool Display = false;               // Qt's -display is given
     // Qt's options as the parse found them, in the order given: each name

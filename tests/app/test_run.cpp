@@ -166,7 +166,21 @@ std::optional<QString> TooltipAt(TMain& window, QPoint at)
         return std::nullopt;
     QTextDocument shown;
     shown.setHtml(QToolTip::text());
-    return shown.toPlainText();
+    // The text stands in a table as wide as the window, whose cell has a
+    // line of its own in plain text.
+    QString text = shown.toPlainText();
+    if (text.startsWith(u'\n') && text.endsWith(u'\n'))
+        text = text.sliced(1).chopped(1);
+    return text;
+}
+
+// The tooltip on show.
+const QWidget* TooltipLabel()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            return widget;
+    return nullptr;
 }
 
 // Opens the right-click menu at the window's centre and hands it to `use`
@@ -376,9 +390,32 @@ private slots:
         QCOMPARE(window.Sheet(), expected[1]);
         Forward(window);
         QCOMPARE(window.Sheet(), expected[2]);
+        // The selection follows the sheet on show, back and forth, and goes
+        // to the newest sheet once one is rolled.
+        QCOMPARE(view.currentIndex().row(), 1);
+        Back(window);
+        Back(window);
+        QCOMPARE(view.currentIndex().row(), 3);
+        Type(window, "s");
+        QCOMPARE(view.currentIndex().row(), 0);
+        Back(window);
+        QCOMPARE(view.currentIndex().row(), 1);
 
         QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(window.HistoryWindow(), history);
+    }
+
+    // The history window opened while an older sheet is on show selects it.
+    void theHistoryOpensOnTheSheetOnShow()
+    {
+        TList list;
+        TSeededWindow seeded(list);
+        TMain& window = seeded.Window;
+        Type(window, "sds");
+        Back(window);
+        Back(window);
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(window.HistoryWindow()->View().currentIndex().row(), 2);
     }
 
     // The right-click menu names every command with its key, and runs the
@@ -486,8 +523,19 @@ private slots:
         const QWidget* label = Control<QWidget>(window, qPrintable(line));
         const std::optional<QString> tip = TooltipAt(window, label->geometry().topLeft() + QPoint(4, 4));
         QCOMPARE(tip.has_value(), cut);
-        if (cut)
+        if (cut) {
             QCOMPARE(*tip, whole);
+            // As wide as the window, give or take its margins: a long line
+            // wraps instead of running off the screen.  Only a word wider
+            // than the window makes it wider.
+            const QWidget* shown = TooltipLabel();
+            QVERIFY(shown);
+            QVERIFY2(shown->width() >= window.width(), qPrintable(QString::number(shown->width())));
+            if (!whole.startsWith(QStringLiteral("WWW")))
+                QVERIFY2(shown->width() <= window.width() + 24, qPrintable(QString::number(shown->width())));
+            else
+                QVERIFY(shown->width() < 1280);
+        }
         // Nowhere near a line there is none.
         QVERIFY(!TooltipAt(window, QPoint(20, 200)));
     }

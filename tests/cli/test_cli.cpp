@@ -267,7 +267,7 @@ TEST(ProgramHelp, NamesEveryCommand)
                                                QRegularExpression::escape(QString::fromLatin1(command->Summary))));
         EXPECT_TRUE(r.out.contains(line)) << command->Name << " is missing from\n" << r.out.toStdString();
     }
-    EXPECT_TRUE(r.out.contains("\n  command           roll, check, import or edit; none opens the window.\n"))
+    EXPECT_TRUE(r.out.contains("\n  command           roll, check, import, edit or runs; none opens the window.\n"))
         << r.out.toStdString();
 }
 

@@ -96,6 +96,8 @@ e2e_init() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     # No effect list of the machine's or the user's: only those a test lays out.
     export XDG_DATA_HOME=$E2E_TMP/data-home XDG_DATA_DIRS=$E2E_TMP/data-dirs
+    # Runs are saved where the test looks, never in the user's state.
+    export XDG_STATE_HOME=$E2E_TMP/state
 
     # Xvfb picks a free display itself and writes its number once it listens.
     : >"$E2E_TMP/display"
