@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { base, context, controls, devtoolsOnly, firefox, instrument, message, open, presses, ready, reload,
-  revisit, roaringSeed, rolled, rolls, sheet, shown, SITE, visible } from './support.mjs';
+  revisit, roaringSeed, rolled, rolls, sheet, shown, SITE, soundRuns, visible } from './support.mjs';
 
 const pressed = (page, id) => page.$eval(`#${id}`, element => element.getAttribute('aria-pressed'));
 
@@ -70,6 +70,7 @@ describe('at the table', () => {
       assert.deepEqual(await sheet(page), rolls(['--seed', String(seed)])[0]);
       assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'the roar is not played');
       await page.click('#sound');
+      await soundRuns(page);
       await rolled(page, () => presses['click Dweomer'](page));
       await page.waitForFunction(() => window.__sounds.length > 0, { timeout: 15000 });
     } finally {

@@ -1,7 +1,8 @@
 // The sounds: the click of a press, the roar that the lines wait for.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { base, clicks, context, instrument, open, presses, ready, roaringSeed, rolled, rolls, sheet } from './support.mjs';
+import { base, clicks, context, contexts, instrument, open, presses, ready, roaringSeed, rolled, rolls, sheet,
+  soundRuns } from './support.mjs';
 
 describe('sounds', () => {
   test('a press on Surge clicks, the key S does not; every Dweomer clicks', async () => {
@@ -9,6 +10,9 @@ describe('sounds', () => {
     try {
       const page = await open(ctx, '?seed=1');
       assert.equal(await clicks(page), 0, 'no click at start-up');
+      // A click that would come late is left out: the steps begin once
+      // the audio runs.
+      await soundRuns(page);
       const steps = [['click Surge', 1], ['s', 0], ['d', 1], ['click Dweomer', 1], ['Alt+S', 0]];
       let count = 0;
       for (const [press, more] of steps) {
@@ -24,7 +28,7 @@ describe('sounds', () => {
     }
   });
 
-  test('an audio context that takes 1.5 s to start still sounds the first click and the first roar', async () => {
+  test('an audio context that takes 1.5 s to start leaves the late first click out, and still sounds the first roar', async () => {
     const ctx = await context();
     try {
       const seed = await roaringSeed(ctx, 1);
@@ -47,18 +51,22 @@ describe('sounds', () => {
           }
         };
       });
-      // The start-up surge is silent; the first press clicks and roars.
+      // The start-up surge is silent; the first press roars, but its click
+      // would come 1.5 s late.
       await page.goto(`${base}?seed=${seed}`);
       await ready(page);
       assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'start-up is silent');
       await rolled(page, () => presses['click Surge'](page));
       assert.deepEqual(await sheet(page), rolls(['--seed', String(seed), '--count', '2'])[1]);
       const sounds = await page.evaluate(() => window.__sounds);
-      assert.ok(sounds.some(sound => sound.seconds < 0.5), `the first click sounds: ${JSON.stringify(sounds)}`);
+      assert.equal(sounds.filter(sound => sound.seconds < 0.5).length, 0, `no late click: ${JSON.stringify(sounds)}`);
       const roar = sounds.find(sound => sound.seconds > 1);
       assert.ok(roar && roar.ended !== null, `the first roar plays to its end: ${JSON.stringify(sounds)}`);
       const shownAt = await page.evaluate(() => window.__shownAt.at(-1));
       assert.ok(shownAt >= roar.started + roar.seconds * 1000 * 0.95, 'the lines change after the roar');
+      // Now that the context runs, the next press clicks.
+      await rolled(page, () => presses['click Surge'](page));
+      await page.waitForFunction(() => window.__sounds.some(sound => sound.seconds < 0.5), { timeout: 15000 });
       assert.deepEqual(page.errors, []);
     } finally {
       await ctx.close();
@@ -80,6 +88,49 @@ describe('sounds', () => {
       const [firstShown] = await page.evaluate(() => window.__shownAt);
       assert.ok(firstShown >= roar.started + roar.seconds * 1000 * 0.95,
                 `lines shown at ${firstShown} ms, the roar of ${roar.seconds} s started at ${roar.started} ms`);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  // The browser lets no sound play before a press.
+  const noSoundBeforePress = () => { navigator.getAutoplayPolicy = () => 'disallowed'; };
+  const roarFetched = page => page.evaluate(() => performance.getEntriesByType('resource')
+    .some(entry => entry.name.endsWith('/roar.wav')));
+
+  test('with Sound on, the audio context is made after start-up, not in a press; the roar is fetched at the first press', async () => {
+    const ctx = await context();
+    try {
+      const page = await open(ctx, '?seed=1', { init: [[noSoundBeforePress]] });
+      await page.waitForFunction(() => window.__contexts.length === 1, { timeout: 10000 });
+      assert.equal(await roarFetched(page), false, 'no roar fetched before sound can play');
+      for (const press of ['click Surge', 'click Dweomer', 's'])
+        await rolled(page, () => presses[press](page));
+      await soundRuns(page);
+      await rolled(page, () => presses['click Surge'](page));
+      await page.waitForFunction(() => window.__sounds.length >= 1, { timeout: 15000 });
+      assert.deepEqual(await contexts(page), { made: 1, inPress: 0 });
+      assert.equal(await roarFetched(page), true, 'the roar fetched once sound can play');
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('with Sound off, no audio context at all and no roar fetched; turned on, a context outside the press', async () => {
+    const ctx = await context();
+    try {
+      const seed = await roaringSeed(ctx, 1);
+      const page = await open(ctx, `?seed=${seed}`, { init: [[noSoundBeforePress],
+        [() => localStorage.setItem('quillovar-settings', '{"sound":false}')]] });
+      for (const press of ['click Surge', 'click Dweomer', 's', 'd'])
+        await rolled(page, () => presses[press](page));
+      assert.deepEqual(await contexts(page), { made: 0, inPress: 0 });
+      assert.equal(await roarFetched(page), false);
+      assert.deepEqual(await page.evaluate(() => window.__sounds), []);
+      await page.click('#sound');
+      await page.waitForFunction(() => window.__contexts.length === 1, { timeout: 10000 });
+      await rolled(page, () => presses['click Surge'](page));
+      assert.deepEqual(await contexts(page), { made: 1, inPress: 0 });
     } finally {
       await ctx.close();
     }

@@ -53,7 +53,10 @@ export function cli(args, cwd = SITE) {
 
 // The sheets of `roll --json`, as {target, duration, special, effect}.
 export function rolls(args, cwd) {
-  return cli(['roll', '--json', ...args], cwd).trim().split('\n').map(line => JSON.parse(line));
+  return cli(['roll', '--json', ...args], cwd).trim().split('\n').map(line => {
+    const { target, duration, special, effect } = JSON.parse(line);
+    return { target, duration, special, effect };
+  });
 }
 
 // A sheet as Copy puts it on the clipboard: each line behind its label and
@@ -80,6 +83,21 @@ export function instrument() {
   document.addEventListener('securitypolicyviolation', event => {
     window.__violations.push(`${event.effectiveDirective || event.violatedDirective} ${event.blockedURI}`);
   });
+  // Every audio context made, and whether a press's handlers were running
+  // when it was made.
+  window.__contexts = [];
+  let pressing = false;
+  for (const type of ['pointerdown', 'click']) {
+    window.addEventListener(type, () => { pressing = true; }, true);
+    window.addEventListener(type, () => { pressing = false; });
+  }
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...args) {
+      super(...args);
+      window.__contexts.push({ context: this, inPress: pressing });
+    }
+  };
   window.__sounds = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
@@ -143,14 +161,50 @@ export async function ready(page) {
     { timeout: 20000 });
 }
 
-export async function open(ctx, query = '', { origin = base, viewport = null } = {}) {
+// A context whose pages have the browser's text size at `px`, as a user
+// sets it (the page's rem and its media queries' em follow it): in
+// Chromium through the DevTools protocol, page by page (open() does it), in
+// Firefox from a browser of its own, launched so.
+export async function textSizeContext(px) {
+  if (!firefox) {
+    const ctx = await browser.createBrowserContext();
+    ctx.textSize = px;
+    return ctx;
+  }
+  const dir = mkdtempSync(join(tmpdir(), 'quillovar-firefox-text-'));
+  const launch = LAUNCH.firefox();
+  const own = await puppeteer.launch({
+    headless: true, userDataDir: dir, ...launch,
+    extraPrefsFirefox: { ...launch.extraPrefsFirefox, 'font.size.variable.x-western': px,
+                         'font.size.monospace.x-western': Math.round(px * 13 / 16) },
+  });
+  const ctx = await own.createBrowserContext();
+  const close = ctx.close.bind(ctx);
+  ctx.close = async () => {
+    await close();
+    await own.close();
+    rmSync(dir, { recursive: true, force: true });
+  };
+  return ctx;
+}
+
+// `init`: scripts, as [function, argument], run in the page before its own,
+// after the watch that instrument() sets.
+export async function open(ctx, query = '', { origin = base, viewport = null, init = [] } = {}) {
   const page = await ctx.newPage();
+  if (ctx.textSize) {
+    const session = await page.createCDPSession();
+    await session.send('Page.enable');
+    await session.send('Page.setFontSizes', { fontSizes: { standard: ctx.textSize, fixed: Math.round(ctx.textSize * 13 / 16) } });
+  }
   if (viewport)
     await page.setViewport(firefox ? { width: viewport.width, height: viewport.height,
                                        deviceScaleFactor: viewport.deviceScaleFactor || 1 } : viewport);
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.evaluateOnNewDocument(instrument);
+  for (const [script, argument] of init)
+    await page.evaluateOnNewDocument(script, argument);
   await page.goto(origin + query);
   await ready(page);
   return page;
@@ -204,7 +258,26 @@ export async function clipboard(page, want) {
 
 // ---- Sounds ----------------------------------------------------------------
 
-export const clicks = page => page.evaluate(() => window.__sounds.filter(sound => sound.seconds < 0.5).length);
+// The audio contexts made so far, and those made in a press.
+export const contexts = page => page.evaluate(() => ({
+  made: window.__contexts.length,
+  inPress: window.__contexts.filter(made => made.inPress).length,
+}));
+
+// Waits until the page's audio context runs, as it does soon after a press
+// (Firefox's takes a second or so).
+export const soundRuns = page => page.waitForFunction(
+  () => window.__contexts.some(made => made.context.state === 'running'), { timeout: 15000 });
+
+// The clicks heard so far.  A click that would come late is left out, so
+// this first waits for the audio to run, where Sound is on.
+export const clicks = async page => {
+  await page.waitForFunction(() => document.getElementById('sound').getAttribute('aria-pressed') !== 'true' ||
+                                   window.__contexts.some(made => made.context.state === 'running'), { timeout: 15000 })
+    .catch(() => {});
+  return heard(page);
+};
+const heard = page => page.evaluate(() => window.__sounds.filter(sound => sound.seconds < 0.5).length);
 
 // A seed whose surge number `at` (0 the start-up one) wakes a dreadful being
 // and whose earlier surges do not: candidates from the command line's text,

@@ -37,10 +37,15 @@ for (const name of Object.keys(SWITCHES)) {
     showSwitches();
     if (name === 'awake')
       settings.awake ? keepAwake() : letSleep();
+    if (name === 'sound')
+      settings.sound ? sound.unlock() : sound.close();
   });
 }
 showSwitches();
 keepAwake();
+// Where the browser lets sound play from the start, the audio device is
+// opened while the module loads, for a roar in the first surge.
+sound.possible();
 
 // The access keys of the window's captions, with or without Alt, in
 // either case; alone only while that switch is on.
@@ -69,10 +74,11 @@ offerUpdates();
 $('reload').addEventListener('click', () => location.reload());
 
 start().then(() => {
-  // Fetched now, so the first press sounds at once; the offline copy
-  // comes after them, and finds them in the browser's cache.
-  const sounds = ['click.wav', 'roar.wav'].map(name => sound.fetched(name).catch(() => {}));
-  Promise.all(sounds).then(keepOffline).then(keepTools);
+  // The audio context, made now, so that the first press only starts it;
+  // the click is fetched before the offline copy, which then finds it in
+  // the browser's cache.
+  sound.prepare();
+  sound.fetched('click.wav').catch(() => {}).then(keepOffline).then(keepTools);
 }, error => {
   say('Quillovar could not start: ' + errorText(error));
 });

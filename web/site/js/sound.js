@@ -1,22 +1,56 @@
 // The click and the roar, played through an audio context once the browser
-// lets the page start one.
+// lets the page start one.  The context is made only while Sound is on,
+// and never inside a press: making one opens the audio device, which can
+// take a browser half a second or more, and a press must show its sheet at
+// once.  A press only asks the context made beforehand to run.
 
 const STARTING_MS = 5000; // the longest wait for the audio device
+// A click that would sound later than this after its press is left out:
+// it would no longer tell of the press.
+const LATE_MS = { 'click.wav': 150 };
 
 const sound = (() => {
   let context = null;
+  let making = null;   // the context to be made after the next paint
+  let roarWanted = false;
   const files = new Map();
   const buffers = new Map();
 
-  function unlock() {
-    try {
-      if (!context)
-        context = new AudioContext();
-      if (context.state !== 'running')
-        context.resume().catch(() => {});
-    } catch (error) {
-      context = null;
-    }
+  // Makes the context after the next paint, so that whatever shows the
+  // page's answer to an event comes first; then decodes the sounds, so
+  // that no cue waits for them.
+  function prepare() {
+    if (context || making || !settings.sound)
+      return making;
+    making = new Promise(resolve => afterPaint(() => {
+      making = null;
+      if (settings.sound) {
+        try {
+          context = new AudioContext();
+        } catch (error) {
+          context = null;
+        }
+      }
+      if (context)
+        for (const name of roarWanted ? ['click.wav', 'roar.wav'] : ['click.wav'])
+          load(name).catch(() => {});
+      resolve();
+    }));
+    return making;
+  }
+
+  // Runs `task` once the next frame is painted, or soon in any case: a
+  // hidden tab paints no frame.
+  function afterPaint(task) {
+    let done = false;
+    const run = () => {
+      if (!done) {
+        done = true;
+        task();
+      }
+    };
+    requestAnimationFrame(() => setTimeout(run, 0));
+    setTimeout(run, 100);
   }
 
   // The file's bytes, fetched once.
@@ -33,13 +67,10 @@ const sound = (() => {
     return files.get(name);
   }
 
-  // The decoded sound, once there is an audio context to decode it for.
+  // The decoded sound, for the context there is.
   function load(name) {
     if (!buffers.has(name)) {
-      const buffer = fetched(name).then(data => {
-        unlock();
-        return context.decodeAudioData(data.slice(0));
-      });
+      const buffer = fetched(name).then(data => context.decodeAudioData(data.slice(0)));
       buffers.set(name, buffer);
       buffer.catch(() => buffers.delete(name));
     }
@@ -58,12 +89,37 @@ const sound = (() => {
     }
   }
 
+  // Gets sound ready while Sound is on: the context, made outside any
+  // press, and, once the browser lets sound play, the roar's file too
+  // (not before: it is the largest file of the page, and many visits
+  // never hear it).
+  function possible() {
+    if (!settings.sound || !allowed())
+      return;
+    if (!roarWanted) {
+      roarWanted = true;
+      if (context)
+        load('roar.wav').catch(() => {});
+      else
+        fetched('roar.wav').catch(() => {});
+    }
+    prepare();
+  }
+
+  // In a press or a key: the browser now lets a waiting context run.
+  function unlock() {
+    possible();
+    if (context && context.state === 'suspended')
+      context.resume().catch(() => {});
+  }
+
   // Resolves once the context runs.  An audio context may take a second
   // or two to start (Firefox's does), so the page waits for it; it gives
-  // up only where no sound is allowed, or after STARTING_MS, when the
+  // up at once where no sound is allowed, or after STARTING_MS, when the
   // device never comes.
   async function running() {
-    unlock();
+    if (!context)
+      await prepare();
     if (!context)
       return false;
     if (context.state === 'running')
@@ -89,9 +145,13 @@ const sound = (() => {
   }
 
   // Plays a sound; the promise ends with it.  When the browser lets no
-  // sound play (no press yet, or no audio at all) it ends at once.
+  // sound play (no press yet, or no audio at all) it ends at once, and a
+  // click that would come too late is left out.
   async function play(name) {
     if (!settings.sound)
+      return;
+    const latest = performance.now() + (LATE_MS[name] ?? Infinity);
+    if (!await running())
       return;
     let buffer;
     try {
@@ -99,7 +159,7 @@ const sound = (() => {
     } catch (error) {
       return;
     }
-    if (!await running())
+    if (performance.now() > latest || !context || context.state !== 'running')
       return;
     const source = context.createBufferSource();
     source.buffer = buffer;
@@ -112,5 +172,15 @@ const sound = (() => {
     });
   }
 
-  return { unlock, fetched, play };
+  // Sound turned off: the context goes, and the audio device with it.
+  function close() {
+    if (!context)
+      return;
+    const closing = context;
+    context = null;
+    buffers.clear();
+    closing.close().catch(() => {});
+  }
+
+  return { prepare, possible, unlock, fetched, play, close };
 })();
