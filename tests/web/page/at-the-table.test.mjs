@@ -212,6 +212,9 @@ describe('at the table', () => {
       const sideways = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
       const page = await open(ctx, '?seed=97', { viewport: sideways });
       assert.ok(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), 'a coarse pointer');
+      // Too short for a bar fixed at the foot: the commands stand under
+      // the sheet, a scroll away.
+      await page.$eval('#commands', bar => bar.scrollIntoView({ block: 'end' }));
       for (const id of ['surge', 'dweomer']) {
         const control = (await controls(page)).find(c => c.name === id);
         assert.ok(control.height >= 64, `${id} is a thumb-sized button: ${JSON.stringify(control)}`);

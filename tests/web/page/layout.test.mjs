@@ -4,8 +4,8 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { context, controls, devtoolsOnly, LINES, listName, message, open, presses, rolled, scratch, sheet,
-  upload } from './support.mjs';
+import { base, context, controls, devtoolsOnly, LINES, listName, message, open, presses, rolled, scratch, sheet,
+  textSizeContext, upload } from './support.mjs';
 
 test('on a desktop screen, the window\'s look', async () => {
   const ctx = await context();
@@ -152,6 +152,86 @@ describe('windows narrower than the desktop layout', () => {
         await ctx.close();
       }
     });
+  }
+});
+
+// Screens where a bar of commands fixed at the foot would cover the sheet:
+// held sideways, zoomed, or with large text.  (Firefox emulates no touch,
+// so its 844 px wide screens have the desktop layout.)
+describe('short screens, zoom and large text', () => {
+  const touch = { isMobile: true, hasTouch: true };
+  const SCREENS = [
+    ['844 x 390 with touch', { width: 844, height: 390, ...touch }],
+    ['640 x 400 at 2x, a 1280 px screen at 200 %', { width: 640, height: 400, deviceScaleFactor: 2 }],
+    ['390 x 844 at a 32 px text size', { width: 390, height: 844, ...touch }, 32],
+    ['844 x 390 at a 32 px text size', { width: 844, height: 390, ...touch }, 32],
+    ['390 x 844', { width: 390, height: 844, ...touch }],
+  ];
+  // Seed 16 has one of the longest first surges.
+  for (const [name, viewport, textSize] of SCREENS) {
+    test(`${name}: the Effect line ends above the bar, no caption runs out of its button, and Tab never focuses a control under the bar`, async () => {
+      const ctx = textSize ? await textSizeContext(textSize) : await context();
+      try {
+        for (const seed of [97, 16]) {
+          const page = await open(ctx, `?seed=${seed}`, { viewport });
+          const arrival = await page.evaluate(() => ({
+            effect: document.getElementById('effect').getBoundingClientRect().bottom,
+            bar: document.getElementById('commands').getBoundingClientRect().top,
+          }));
+          assert.ok(arrival.effect <= arrival.bar, `the Effect line ends at ${arrival.effect}, the bar begins at ${arrival.bar}`);
+          const cut = await page.evaluate(() => [...document.querySelectorAll('button')]
+            .filter(button => button.getClientRects().length > 0)
+            .filter(button => button.scrollWidth > button.clientWidth + 1 || button.scrollHeight > button.clientHeight + 1
+                              || button.getBoundingClientRect().right > document.documentElement.clientWidth)
+            .map(button => `${button.id || button.textContent}: ${button.scrollWidth} x ${button.scrollHeight} in ` +
+                           `${button.clientWidth} x ${button.clientHeight}`));
+          assert.deepEqual(cut, [], 'captions cut off');
+          // Every control in Tab's order, each shown clear of the bar.
+          const stops = await page.evaluate(() => [...document.querySelectorAll('button:not(:disabled), a[href], [tabindex="0"]')]
+            .filter(element => element.getClientRects().length > 0).length);
+          for (let i = 0; i < stops; ++i) {
+            await page.keyboard.press('Tab');
+            const focused = await page.evaluate(() => {
+              const element = document.activeElement;
+              const r = element.getBoundingClientRect();
+              const bar = document.getElementById('commands');
+              const fixed = getComputedStyle(bar).position === 'fixed' && !bar.contains(element);
+              return { name: element.id || element.textContent, top: r.top, bottom: r.bottom,
+                       limit: fixed ? bar.getBoundingClientRect().top : innerHeight };
+            });
+            assert.ok(focused.top >= 0 && focused.bottom <= focused.limit + 0.5,
+                      `${focused.name} focused at ${focused.top}-${focused.bottom}, in view above ${focused.limit}`);
+          }
+          await page.close();
+        }
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+});
+
+test('nothing moves on the screen while the page starts (Chromium only: layout shift entries)', { skip: devtoolsOnly }, async () => {
+  const ctx = await context();
+  try {
+    const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+    for (const seed of [97, 16, 3, 20]) {
+      const page = await ctx.newPage();
+      await page.setViewport(phone);
+      await page.evaluateOnNewDocument(() => {
+        window.__shifts = [];
+        new PerformanceObserver(list => window.__shifts.push(...list.getEntries().map(entry => entry.value)))
+          .observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(`${base}?seed=${seed}`);
+      await page.waitForFunction(() => performance.getEntriesByName('quillovar-first-surge').length === 1);
+      // Shifts are reported once their frame is painted.
+      await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.deepEqual(await page.evaluate(() => window.__shifts), [], `layout shifts with seed ${seed}`);
+      await page.close();
+    }
+  } finally {
+    await ctx.close();
   }
 });
 

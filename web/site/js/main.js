@@ -29,6 +29,18 @@ $('older').addEventListener('click', () => { drawOlder(); showSteps(); });
 
 document.addEventListener('visibilitychange', keepAwake);
 
+// A control that takes the focus comes wholly into view, clear of a bar of
+// commands fixed at the foot (the page's scroll padding); a browser may
+// leave one half shown.
+document.addEventListener('focusin', event => {
+  const bar = $('commands');
+  const box = event.target.getBoundingClientRect();
+  const foot = getComputedStyle(bar).position === 'fixed' && !bar.contains(event.target)
+    ? bar.getBoundingClientRect().top : innerHeight;
+  if (box.top < 0 || box.bottom > foot)
+    event.target.scrollIntoView({ block: 'nearest' });
+});
+
 // Each switch: one press turns it over; it shows its state and is kept.
 for (const name of Object.keys(SWITCHES)) {
   $(name).addEventListener('click', () => {
@@ -73,7 +85,7 @@ window.addEventListener('keydown', event => {
 offerUpdates();
 $('reload').addEventListener('click', () => location.reload());
 
-start().then(() => {
+start().finally(() => $('window').classList.remove('starting')).then(() => {
   // The audio context, made now, so that the first press only starts it;
   // the click is fetched before the offline copy, which then finds it in
   // the browser's cache.
