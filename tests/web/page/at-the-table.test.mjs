@@ -2,11 +2,14 @@
 // and the screen.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { base, context, controls, devtoolsOnly, firefox, instrument, message, open, presses, ready, reload,
-  revisit, roaringSeed, rolled, rolls, sheet, shown, SITE, soundRuns, visible } from './support.mjs';
+import { cpSync, readFileSync, rmSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { base, clipboard, context, controls, copyText, devtoolsOnly, firefox, instrument, message, open, OWN, presses,
+  ready, reload, revisit, roaringSeed, rolled, rolls, scratch, sheet, shown, SITE, soundRuns, upload, visible }
+  from './support.mjs';
 
+const here = dirname(fileURLToPath(import.meta.url));
 const pressed = (page, id) => page.$eval(`#${id}`, element => element.getAttribute('aria-pressed'));
 
 describe('at the table', () => {
@@ -119,6 +122,133 @@ describe('at the table', () => {
       assert.deepEqual(page.errors, []);
     } finally {
       await ctx.close();
+    }
+  });
+
+  // A lock the browser refuses, or no wake lock at all (as on plain http):
+  // the switch turns itself off and says why.
+  const refusals = [
+    { name: 'the browser refuses the lock', lock: 'refuse', secure: true, said: /^The screen cannot be kept on: not now$/ },
+    { name: 'the browser has no wake lock', lock: null, secure: true, said: /^This browser cannot keep the screen on\.$/ },
+    { name: 'the connection is plain http', lock: null, secure: false, said: /^Keeping the screen on needs a secure connection/ },
+  ];
+  for (const c of refusals) {
+    test(`the screen-awake switch turns itself off and says why when ${c.name}`, async () => {
+      const ctx = await context();
+      try {
+        const page = await open(ctx, '?seed=1', { init: [[({ lock, secure }) => {
+          delete Navigator.prototype.wakeLock;
+          if (lock)
+            Object.defineProperty(navigator, 'wakeLock', {
+              value: { request: async () => { throw new DOMException('not now', 'NotAllowedError'); } },
+            });
+          if (!secure)
+            Object.defineProperty(window, 'isSecureContext', { value: false });
+        }, c]] });
+        await page.click('#awake');
+        await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 });
+        assert.match(await message(page), c.said);
+        assert.equal(await pressed(page, 'awake'), 'false');
+        await reload(page);
+        assert.equal(await pressed(page, 'awake'), 'false', 'kept off');
+      } finally {
+        await ctx.close();
+      }
+    });
+  }
+
+  test('on plain http Copy and Share select the text for the user to copy; the next roll puts it away', async () => {
+    const ctx = await context();
+    try {
+      // As the browser is on plain http under a name other than localhost.
+      const page = await open(ctx, '?seed=6', { init: [[() => {
+        delete Navigator.prototype.clipboard;
+        delete Navigator.prototype.share;
+        Object.defineProperty(window, 'isSecureContext', { value: false });
+      }]] });
+      // A text box holds its lines ended by LF alone.
+      const expected = copyText(rolls(['--seed', '6'])[0]).replaceAll('\r\n', '\n');
+      const offered = () => page.evaluate(() => {
+        const box = document.getElementById('to-copy');
+        return { shown: box.getClientRects().length > 0, text: box.value, focused: document.activeElement === box,
+                 selected: box.value.slice(box.selectionStart, box.selectionEnd) };
+      });
+      await page.click('#copy');
+      assert.deepEqual(await offered(), { shown: true, text: expected, focused: true, selected: expected });
+      assert.match(await message(page), /^The clipboard needs a secure connection \(https or localhost\)/);
+      await page.click('#share');
+      const shared = expected + page.url() + '\n';
+      assert.deepEqual(await offered(), { shown: true, text: shared, focused: true, selected: shared });
+      await rolled(page, () => presses.s(page));
+      assert.equal((await offered()).shown, false);
+      assert.equal(await message(page), '');
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  test('Share sends the sheet\'s four lines with its link, or copies both', async () => {
+    for (const sheetShare of [true, false]) {
+      const ctx = await context();
+      try {
+        if (!firefox)
+          await ctx.overridePermissions(base.slice(0, -1), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        const page = await open(ctx, '?seed=8', { init: [[sheetShare => {
+          window.__shared = [];
+          delete Navigator.prototype.share;
+          if (sheetShare)
+            Object.defineProperty(navigator, 'share', { value: async data => { window.__shared.push(data); } });
+        }, sheetShare]] });
+        await rolled(page, () => presses.s(page));
+        await page.click('#back');
+        await page.waitForFunction(() => document.getElementById('position').textContent === 'Sheet 1 of 2');
+        await page.click('#share');
+        const lines = copyText(rolls(['--seed', '8'])[0]);
+        const url = page.url();
+        if (sheetShare) {
+          await page.waitForFunction(() => window.__shared.length === 1);
+          const [data] = await page.evaluate(() => window.__shared);
+          assert.deepEqual({ text: data.text, url: data.url }, { text: lines, url });
+        } else {
+          assert.equal(await clipboard(page, lines + url + '\r\n'), lines + url + '\r\n');
+        }
+      } finally {
+        await ctx.close();
+      }
+    }
+  });
+
+  test('a message of an earlier command goes with the next roll; an offer that waits for a choice stays', async () => {
+    const dir = scratch();
+    const ctx = await context();
+    try {
+      // The check's module cannot be loaded: its script points nowhere.
+      let page = await open(ctx, '?seed=x', { init: [[() => {
+        const src = Object.getOwnPropertyDescriptor(HTMLScriptElement.prototype, 'src');
+        Object.defineProperty(HTMLScriptElement.prototype, 'src', {
+          get: src.get,
+          set(value) { src.set.call(this, value.includes('quillovar-tools') ? 'nowhere.js' : value); },
+        });
+      }]] });
+      assert.match(await message(page), /^Invalid seed 'x'/);
+      await rolled(page, () => presses.s(page));
+      assert.equal(await message(page), '');
+      await upload(page, OWN, { newRun: false });
+      assert.match(await message(page), /the check could not be loaded/);
+      await rolled(page, () => presses.s(page));
+      assert.equal(await message(page), '');
+      const table = join(dir, 'd20.md');
+      cpSync(join(here, '../../cli/fixtures/tables/table.md'), table);
+      await page.close();
+      page = await open(ctx, '?seed=2');
+      await upload(page, table, { newRun: false });
+      const offer = await message(page);
+      assert.match(offer, /looks like a published table/);
+      await rolled(page, () => presses.s(page));
+      assert.equal(await message(page), offer);
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 

@@ -11,8 +11,10 @@ $('surge').addEventListener('pointerdown', event => {
     sound.play('click.wav');
   }
 });
-$('surge').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(false)); });
-$('dweomer').addEventListener('click', () => { sound.unlock(); enqueue(() => roll(true)); });
+// Surge and Dweomer; the roll leaves the last command's message behind.
+const command = dweomer => enqueue(() => { settle(); return roll(dweomer); });
+$('surge').addEventListener('click', () => { sound.unlock(); command(false); });
+$('dweomer').addEventListener('click', () => { sound.unlock(); command(true); });
 $('copy').addEventListener('click', () => enqueue(copy));
 $('own-list').addEventListener('click', () => fileInput.click());
 fileInput.addEventListener('change', () => {
@@ -77,8 +79,7 @@ window.addEventListener('keydown', event => {
   if (is('s') || is('d')) {
     event.preventDefault();
     sound.unlock();
-    const dweomer = is('d');
-    enqueue(() => roll(dweomer));
+    command(is('d'));
   }
 });
 

@@ -13,6 +13,16 @@ function announce(text) {
   requestAnimationFrame(() => { region.textContent = text; });
 }
 
+// A new roll leaves behind what the page last told of the commands before
+// it, and any text put up for copying; an offer that waits for the user's
+// choice (it holds buttons) stays.
+function settle() {
+  const message = $('message');
+  if (!message.querySelector('button'))
+    message.textContent = '';
+  $('to-copy').hidden = true;
+}
+
 function errorText(error) { return error && error.message ? error.message : String(error); }
 
 // Commands run one after another, as in the window: a command pressed
