@@ -8,6 +8,7 @@
 #include "checkreport.h"
 #include "effectlist.h"
 #include "listcheck.h"
+#include "tableimport.h"
 #include "textencoding.h"
 
 #include <cerrno>
@@ -34,7 +35,8 @@ QString Description()
                "then counted; past 100 findings of one kind, the lines that hold more are counted, not listed. The\n"
                "last line counts the templates and says how the list is read: as UTF-8 when it begins with a UTF-8\n"
                "byte order mark, or is all valid UTF-8 with at least one character past ASCII; otherwise byte for\n"
-               "byte, as Windows-1252.\n"
+               "byte, as Windows-1252. A file that reads as a table rather than a list is told first, with the\n"
+               "import command that makes a list of it.\n"
                "Exit status: 0 nothing to report, 1 findings, 2 trouble: bad usage, the file cannot be read, or the\n"
                "report cannot be written.\n"
                "With FILE - it checks standard input. Without FILE it checks the list that the window would use,\n"
@@ -96,6 +98,49 @@ TSpool Spool(const std::function<void(const TTake&)>& read)
     return spool;
 }
 
+// A finding's text is the program's 8-bit text (the characters a line
+// shows, as Windows-1252), written out as UTF-8.
+std::string FindingText(std::string_view path, TListFinding finding)
+{
+    finding.Text = Windows1252ToUtf8(finding.Text);
+    return FindingLine(path, finding);
+}
+
+// A path as a shell word: quoted unless it is plain.
+std::string ShellWord(const std::string& path)
+{
+    if (!path.empty() &&
+        path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/+-") ==
+            std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The bytes of the list's start that tell whether it is a table.
+constexpr std::size_t LookedAt = 65536;
+
+// "this looks like a d100 table: ..." when the start of the list reads
+// better as a table than as an effect list; empty otherwise.
+std::string TableAdvice(const std::string& start, const std::string& file)
+{
+    // Whole lines only.
+    const std::size_t end = start.size() < LookedAt ? start.size() : start.find_last_of("\r\n") + 1;
+    const std::string_view lines = std::string_view(start).substr(0, end);
+    if (!LooksLikeTable(lines))
+        return {};
+    const TTableImport import = ImportTable(lines);
+    if (import.Rows == 0)
+        return {};
+    const std::string what =
+        import.HasDie() ? "a d" + std::to_string(import.Highest - import.Lowest + 1) + " table"
+                        : std::string(import.Form == TTableForm::Plain ? "a plain list of effects" : "a table");
+    return "this looks like " + what + ": `" + Bytes(Program) + " import " + ShellWord(file) +
+           " -o Surges.txt` makes an effect list of it";
+}
+
 int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
 {
     const bool fromInput = options.File == "-";
@@ -121,12 +166,17 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         ReadEffectListStream(::fileno(spool.get()), take);
     };
     TListEncodingSniffer sniffer;
+    std::string start; // of the list, to tell a table
     try {
         if (fromInput)
             spool = Spool([](const TTake& take) { ReadEffectListStream(STDIN_FILENO, take); });
         else if (!IsRegularFile(path)) // or missing: the first read tells why
             spool = Spool([&](const TTake& take) { ReadEffectListFile(path, take, TFifoWait::ForWriter); });
-        read([&](std::string_view chunk) { return sniffer.Feed(chunk); });
+        read([&](std::string_view chunk) {
+            if (start.size() < LookedAt)
+                start.append(chunk.substr(0, LookedAt - start.size()));
+            return sniffer.Feed(chunk) || start.size() < LookedAt;
+        });
     } catch (const EInOutError& e) {
         out.Flush();
         ReportLoadError(err, path, e);
@@ -135,12 +185,18 @@ int Check(const TCheckOptions& options, TOutput& out, TOutput& err)
         return exitstatus::ListUnreadable;
     }
 
-    bool found = false;
+    // A table is told first: its findings say little that import does not mend.
+    const std::string advice = TableAdvice(start, fromInput ? "-" : path);
+    start.clear();
+    start.shrink_to_fit();
+    if (!advice.empty())
+        out << path << ": " << advice << "\n";
+    bool found = !advice.empty();
     bool pending = false; // findings not yet written out
     TListCheck check(
         [&](const TListFinding& finding) {
             found = pending = true;
-            out << FindingLine(path, finding) << "\n";
+            out << FindingText(path, finding) << "\n";
         },
         sniffer.Encoding());
     // The loader stops at a Ctrl-Z; past it the check only looks for text,

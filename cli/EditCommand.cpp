@@ -10,8 +10,10 @@ QString Description()
     return QStringLiteral(
         "Makes your own effect list, $XDG_DATA_HOME/quillovar/Surges.txt (by default\n"
         "~/.local/share/quillovar/Surges.txt), as a copy of the shipped list if you have none yet, and prints\n"
-        "its path. A list that is already there is never changed. With a display it opens the list in the\n"
-        "desktop's editor for text files.\n"
+        "its path. Run from a build tree, it copies the source tree's Surges.txt. A list that is already there\n"
+        "is never changed, and with a HOME that does not exist nothing is made. It says so when a Surges.txt\n"
+        "in the current folder would be used instead. With a display it opens the list in the desktop's\n"
+        "editor for text files.\n"
         "Exit status: 0 done, 1 the list is ready but the editor could not be opened, 2 trouble: bad usage,\n"
         "the list or its folder cannot be created, or its path cannot be printed.");
 }

@@ -90,8 +90,16 @@ TUserList MakeUserList(const TListEnvironment& env)
         list.Error = "cannot tell where your own list belongs: neither XDG_DATA_HOME nor HOME is an absolute path";
         return list;
     }
-
+    // A home folder that is not there is none to make folders in: they
+    // would be made wherever HOME points (as root, anywhere).
     struct stat info;
+    const bool inHome = !(env.DataHome && !env.DataHome->empty() && env.DataHome->front() == '/');
+    if (inHome && ::stat(env.Home->c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        list.Error = "cannot create your own list: the home folder " + *env.Home +
+                     " does not exist; set HOME (or XDG_DATA_HOME) to a folder that does";
+        return list;
+    }
+
     if (::lstat(list.Path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
         list.Error = CheckExisting(list.Path);
         list.Ready = list.Error.empty();
@@ -100,7 +108,11 @@ TUserList MakeUserList(const TListEnvironment& env)
 
     // The copy is read first, so that nothing is created when there is
     // nothing to copy.
-    const std::vector<TListPlace> places = ShippedListPlaces(env);
+    std::vector<TListPlace> places = ShippedListPlaces(env);
+    // Run from a build tree, the list it ships is the source tree's.
+    if (std::string source = SourceTreeList(env); !source.empty())
+        places.insert(places.begin() + (places.empty() || places[0].Source != TListSource::ProgramPrefix ? 0 : 1),
+                      {std::move(source), TListSource::ProgramPrefix});
     const TListChoice shipped = FindList(places);
     if (shipped.Source == TListSource::None) {
         list.Error = "cannot create " + list.Path + ": there is no shipped list to copy (looked for";
@@ -194,6 +206,14 @@ int RunEdit(TOutput& out, TOutput& err)
     out.Flush();
     if (list.Created)
         report("copied " + list.Source + " to your own list", exitstatus::Done);
+    // The current folder's list comes first wherever a list is looked for.
+    struct stat here, edited;
+    if (::lstat(ListFileName, &here) == 0 &&
+        !(::lstat(list.Path.c_str(), &edited) == 0 && here.st_dev == edited.st_dev && here.st_ino == edited.st_ino))
+        report(std::string("note: ") + ListFileName +
+                   " in the current folder comes first: started here, the window, roll and check use it, not "
+                   "the list you edit",
+               exitstatus::Done);
 
     if (!platform::DisplayNamed())
         return exitstatus::Done;

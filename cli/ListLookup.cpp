@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,24 @@ std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env)
         from = colon + 1;
     }
     return places;
+}
+
+std::string SourceTreeList(const TListEnvironment& env)
+{
+    if (env.ProgramDir.empty())
+        return {};
+    std::filesystem::path folder(env.ProgramDir);
+    for (int up = 0; up <= 3 && !folder.empty(); ++up, folder = folder.parent_path()) {
+        std::ifstream cache(folder / "CMakeCache.txt");
+        if (!cache)
+            continue;
+        constexpr std::string_view Key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+        for (std::string line; std::getline(cache, line);)
+            if (line.starts_with(Key) && line.size() > Key.size() && line[Key.size()] == '/')
+                return line.substr(Key.size()) + "/" + ListFileName;
+        return {};
+    }
+    return {};
 }
 
 TListChoice FindList(const std::vector<TListPlace>& places)

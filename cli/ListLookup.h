@@ -60,6 +60,11 @@ std::string UserListPath(const TListEnvironment& env);
 // The shipped lists, in the order they are tried.
 std::vector<TListPlace> ShippedListPlaces(const TListEnvironment& env);
 
+// When the program runs from a CMake build tree (a CMakeCache.txt in its
+// folder or up to three above it), the list in the source tree it was built
+// from: that is the list it ships.  Empty otherwise.
+std::string SourceTreeList(const TListEnvironment& env);
+
 // The first place in `places` where anything exists. `Error` is the system's
 // error number when the place could not even be looked at (a folder on the way
 // that may not be entered): that place stops the search too. When no place

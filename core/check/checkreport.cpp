@@ -16,6 +16,7 @@ const char* KindLines(TFindingKind kind)
     case TFindingKind::Control: return "with control characters";
     case TFindingKind::Lacking: return "with characters that Windows-1252 lacks";
     case TFindingKind::Broken: return "with bytes that are no UTF-8";
+    case TFindingKind::Utf8Line: return "saved as UTF-8";
     case TFindingKind::TooLong: return "too long for the window's Effect box";
     case TFindingKind::WideWord: return "with a word wider than the window's Effect box";
     case TFindingKind::LineEnds: return "with other line ends";

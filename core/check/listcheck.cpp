@@ -293,6 +293,18 @@ void TListCheck::LineRead(const std::string& t, std::string_view skipped, std::s
             Add(TFindingKind::Broken, lineNo, "bytes that are no UTF-8 show as \"?\"");
     }
 
+    if (ListEncoding == TListEncoding::Windows1252)
+        if (const std::optional<TUtf8Sequence> sequence = FindUtf8Sequence(t)) {
+            // The character as its Windows-1252 byte, or by its number.
+            const std::string_view bytes = std::string_view(t).substr(sequence->At, sequence->Length);
+            std::size_t i = 0;
+            const char32_t c = TUtf8Decoder::Next(bytes, i);
+            const std::optional<char> byte = ToWindows1252(c);
+            Add(TFindingKind::Utf8Line, lineNo,
+                Say("the line is saved as UTF-8 in a list read as Windows-1252: it will show ",
+                    byte ? std::string(1, *byte) : CodePointName(c), " as ", bytes, "; save the list in one encoding"));
+        }
+
     // Measured with the widest words the placeholders can bring.
     const TEffectBoxLayout box = LayOutEffect(WidestExpansion(t, found));
     if (box.Lines > EffectBoxWholeLines)

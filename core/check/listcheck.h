@@ -2,7 +2,8 @@
 // expect: text in the five characters skipped, cut lines, empty templates,
 // templates that begin with a blank, placeholders in other letter cases,
 // unknown %words%, a single "&", control characters, characters that
-// Windows-1252 lacks, templates too long for the window's Effect box, text
+// Windows-1252 lacks, a line saved as UTF-8 in a list read as Windows-1252,
+// templates too long for the window's Effect box, text
 // after a Ctrl-Z, mixed line ends, no template at all.
 #pragma once
 
@@ -29,6 +30,7 @@ enum class TFindingKind : unsigned char {
     Control,    // control characters
     Lacking,    // characters that Windows-1252 lacks
     Broken,     // bytes that are no UTF-8
+    Utf8Line,   // a line saved as UTF-8 in a list read as Windows-1252
     TooLong,    // more lines than the Effect box shows
     WideWord,   // a word wider than the Effect box
     LineEnds,   // line ends of another kind than the first

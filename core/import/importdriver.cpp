@@ -228,28 +228,6 @@ void TWriter::Write(std::size_t copies)
     }
 }
 
-// The list in UTF-8 behind a byte order mark: each template's Windows-1252
-// bytes as their characters, which the loader makes those bytes again.
-std::string AsUtf8List(std::string_view list)
-{
-    std::string utf8(Utf8ByteOrderMark);
-    utf8.reserve(list.size() + list.size() / 4);
-    for (const char c : list) {
-        const char32_t u = FromWindows1252(static_cast<unsigned char>(c));
-        if (u < 0x80) {
-            utf8 += c;
-        } else if (u < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (u >> 6));
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (u >> 12));
-            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 } // namespace
 
 // Which form the table has: markdown when half its lines are rows between
@@ -298,9 +276,12 @@ TTableImport ImportTable(std::string_view bytes)
     writer.Finish();
     import.LeftOut = std::move(leftOut);
     // Windows-1252 bytes that happen to be valid UTF-8 ("Ã©" is C3 A9)
-    // would be read back as UTF-8, and the templates would change.
-    if (ListEncodingOf(import.List) == TListEncoding::Utf8) {
-        import.List = AsUtf8List(import.List);
+    // would be read back as UTF-8, and the templates would change; among
+    // other bytes, the check takes them for a line saved in UTF-8.
+    if (FindUtf8Sequence(import.List)) {
+        // Each template's Windows-1252 bytes as their characters, which the
+        // loader makes those bytes again.
+        import.List = std::string(Utf8ByteOrderMark) + Windows1252ToUtf8(import.List);
         import.WrittenUtf8 = true;
     }
     return import;

@@ -50,6 +50,38 @@ std::string Utf8ToWindows1252(std::string_view utf8, std::vector<char32_t>* lack
     return text;
 }
 
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    std::string utf8;
+    utf8.reserve(bytes.size() + bytes.size() / 4);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            utf8 += c;
+        else
+            AppendUtf8(utf8, FromWindows1252(static_cast<unsigned char>(c)));
+    }
+    return utf8;
+}
+
 std::string CodePointName(char32_t c)
 {
     std::string digits;
@@ -58,6 +90,22 @@ std::string CodePointName(char32_t c)
     while (digits.size() > 4 && digits[0] == '0')
         digits.erase(0, 1);
     return "U+" + digits;
+}
+
+std::optional<TUtf8Sequence> FindUtf8Sequence(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0xC2 || b > 0xF4) {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        // A broken sequence gives U+FFFD, and so does its own whole one.
+        if (TUtf8Decoder::Next(bytes, i) != TUtf8Decoder::Replacement || bytes.substr(at, 3) == "\xEF\xBF\xBD")
+            return TUtf8Sequence{at, i - at};
+    }
+    return std::nullopt;
 }
 
 const char* ListEncodingName(TListEncoding encoding)

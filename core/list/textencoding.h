@@ -25,6 +25,11 @@ char32_t FromWindows1252(unsigned char b);
 // "?", like any other character.
 std::string Utf8ToWindows1252(std::string_view utf8, std::vector<char32_t>* lacking = nullptr);
 
+// A character appended to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+// Windows-1252 bytes as the UTF-8 of their characters.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
 // "U+2192": how a finding names a character.
 std::string CodePointName(char32_t c);
 
@@ -126,6 +131,15 @@ private:
     unsigned char Low = 0x80, High = 0xBF;
     bool Broken = false, MultiByte = false;
 };
+
+// The first whole multi-byte UTF-8 sequence in `bytes`, as TUtf8Decoder
+// reads them: where it begins and how long it is; none when there is none.
+// In a list read as Windows-1252 such a sequence is text saved as UTF-8,
+// which shows as two to four other characters ("’" as "â€™").
+struct TUtf8Sequence {
+    std::size_t At, Length;
+};
+std::optional<TUtf8Sequence> FindUtf8Sequence(std::string_view bytes);
 
 // Whether none of the eight bytes at `p` is a control (below 0x20) and, when
 // `asciiOnly`, none is past ASCII: a fast way over the plain text of a list.

@@ -202,6 +202,24 @@ done <<'EOF_CASES'
 2|Unknown option 'x'|-x empty.txt
 2|Missing value after '-o'|empty.txt -o
 EOF_CASES
+# ---- check on what import mends -------------------------------------------
+# A table checked as a list: check says first that import makes a list of
+# it, then its findings, exit 1; the list import makes of it passes.
+printf 'd100 Effect\n01-50 A goat appears.\n51-00 It rains.\n' >'raw table.txt'
+run check 'raw table.txt'
+if [[ $status -ne 1 ]] || [[ $(head -n 1 out) != "raw table.txt: this looks like a d100 table: \`quillovar import 'raw table.txt' -o Surges.txt\` makes an effect list of it" ]]; then
+    fail "check of a table -> status $status:"; cat out
+fi
+run check "$tables/../Surges.txt"
+grep -q "looks like" out && fail "check of an effect list takes it for a table:" && cat out
+# A line added in UTF-8 to a list in Windows-1252 shows its bytes: check
+# names the character and how it shows, in UTF-8 for the terminal.
+printf '0001 Caf\xe9 noir\r\n0002 The caster\xe2\x80\x99s boots walk off\r\n' >mixed.txt
+run check mixed.txt
+if [[ $status -ne 1 ]] || ! grep -qxF "mixed.txt:2: the line is saved as UTF-8 in a list read as Windows-1252: it will show $(printf '\xe2\x80\x99') as $(printf '\xc3\xa2\xe2\x82\xac\xe2\x84\xa2'); save the list in one encoding" out; then
+    fail "check of a line in UTF-8 among Windows-1252 -> status $status:"; cat out
+fi
+
 run import --help
 if [[ $status -ne 0 ]] || ! grep -q "Exit status: 0 every line was read" out || ! grep -q -- "-o, --output <FILE>" out; then
     fail "import --help -> status $status"

@@ -131,11 +131,38 @@ if [ "${as_user[0]:-}" != skip ]; then
     chmod 755 "$work/shut/.local/share/quillovar"
 fi
 
+# A home that does not exist: exit 2, and nothing made under it.
+HOME=$work/gone/x edit "$q"
+[ "$status" -eq 2 ] && [ -z "$out" ] && grep -q "the home folder $work/gone/x does not exist" "$work/err" &&
+    [ ! -e "$work/gone" ] || fail "a home that does not exist: status $status, stdout '$out', $err"
+
+# A Surges.txt in the current folder comes before the list edit makes: edit
+# says so, and still prints only the path on stdout.
+mkdir "$work/with-list"
+printf '0001 Here.\r\n' >"$work/with-list/Surges.txt"
+(cd "$work/with-list" && edit "$q" && [ "$status" -eq 0 ] && [ "$out" = "$own" ] &&
+    grep -q "^quillovar: note: Surges.txt in the current folder comes first" "$work/err") ||
+    fail "edit beside a list of the current folder does not say it comes first: $(<"$work/err")"
+(edit "$q" && ! grep -q "current folder" "$work/err") || fail "edit names a current folder's list that is not there"
+
 # No shipped list to copy: exit 2 and nothing made.
 rm -rf "$HOME/.local"
-edit "$program"
+mkdir -p "$work/bare/bin"
+cp "$program" "$work/bare/bin/quillovar"
+edit "$work/bare/bin/quillovar"
 [ "$status" -eq 2 ] && grep -q "no shipped list to copy" "$work/err" && [ ! -e "$HOME/.local" ] ||
     fail "nothing to copy: status $status, $err"
+
+# Run from its build tree, the program ships the source tree's list.
+source_tree=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$(dirname "$program")/../CMakeCache.txt" 2>/dev/null)
+if [ -n "$source_tree" ] && [ -f "$source_tree/Surges.txt" ]; then
+    edit "$program"
+    [ "$status" -eq 0 ] && [ "$out" = "$own" ] && cmp -s "$own" "$source_tree/Surges.txt" &&
+        grep -q "copied $source_tree/Surges.txt to your own list" "$work/err" ||
+        fail "edit from the build tree: status $status, $err"
+else
+    echo "note: $program is not in a build tree beside its CMakeCache.txt; not tried from there"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

@@ -205,6 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   1},
         CheckCase{"windows_1252_stays_byte_for_byte", "0001 caf\xE9 \x97 it\x92s\r\n", {}, 1, 1},
+        // A line added later in UTF-8 to a list in Windows-1252: the list
+        // is read as Windows-1252, and the line shows its bytes.
+        CheckCase{"line_saved_as_utf8_among_windows_1252",
+                  "0001 caf\xE9\r\n0002 The caster\xE2\x80\x99s boots walk off \xE2\x80\x94 without the caster\r\n"
+                  "0003 \xCE\xA9 and \xC3\xA9\r\n",
+                  {{2, "the line is saved as UTF-8 in a list read as Windows-1252: it will show \x92 as \xE2\x80\x99; "
+                       "save the list in one encoding"},
+                   {3, "the line is saved as UTF-8 in a list read as Windows-1252: it will show U+03A9 as \xCE\xA9;"}},
+                  3,
+                  3},
         // The Effect box shows three whole lines of 473 px.
         CheckCase{"fits_in_three_lines", "0001 " + ThreeLines + "\r\n", {}, 1, 0},
         CheckCase{"needs_four_lines",
