@@ -349,7 +349,9 @@ describe('the run\'s history', () => {
         const link = page.url();
         assert.match(link, /\?r=4-s-[0-9a-f]{8}$/);
         if (c.copied) {
-          assert.equal(await clipboard(page, link), link);
+          // The sheet's four lines, then its link.
+          const copied = copyText(rolls(['--seed', '4'])[0]) + link + '\r\n';
+          assert.equal(await clipboard(page, copied), copied);
           await page.waitForFunction(() => document.getElementById('shared').getClientRects().length > 0);
         } else {
           await settled(page);
