@@ -399,6 +399,69 @@ section_memory() {
     fi
 }
 
+# ---- House rules: chosen with roll, carried in the reference ----------------
+section_roll_rules() {
+    cp "$fixtures/Surges.txt" .
+    local rules want got reference line status
+    # The JSON lines keep their four keys first and add the sheet's reference
+    # and its maker.
+    local pattern='^\{"target":.*,"duration":.*,"special":.*,"effect":.*,"reference":"42-3s-[0-9a-f]{8}","maker":"Surge"\}$'
+    line=$("$program" roll --seed 42 --count 3 --json | tail -n 1)
+    [[ $line =~ $pattern ]] || fail "roll --json line: $line"
+    pattern='"reference":"42-rn-2d-[0-9a-f]{8}","maker":"Dweomer: [a-z ,]+"\}$'
+    line=$("$program" roll --seed 42 --count 2 --dweomer --json --no-repeats | tail -n 1)
+    [[ $line =~ $pattern ]] || fail "roll --dweomer --json line: $line"
+
+    # The reference of each sheet, through --replay, gives the sheets that
+    # --seed gave, rules and all, and the JSON of a replay names them alike.
+    for rules in "" "--only-my-list" "--no-repeats" "--roll-dice" "--only-my-list --no-repeats --roll-dice" \
+        "--dweomer --no-repeats --roll-dice"; do
+        # shellcheck disable=SC2086
+        want=$("$program" roll --seed 4242 --count 300 --json $rules)
+        reference=$(tail -n 1 <<<"$want" | sed 's/.*"reference":"\([^"]*\)".*/\1/')
+        got=$("$program" roll --replay "$reference" --json)
+        [[ "$got" == "$want" ]] || fail "roll --replay $reference is not roll --seed 4242 --count 300 $rules"
+        # shellcheck disable=SC2086
+        [[ "$("$program" roll --replay "$reference")" == "$("$program" roll --seed 4242 --count 300 $rules)" ]] ||
+            fail "roll --replay $reference as text"
+    done
+    # A reference of mixed commands names each sheet by its own commands.
+    got=$("$program" roll --replay 7-rd-2sd2s --json | sed 's/.*"reference":"\([^"]*\)-[0-9a-f]*".*/\1/' | tr '\n' ' ')
+    [[ $got == "7-rd-s 7-rd-2s 7-rd-2sd 7-rd-2sds 7-rd-2sd2s " ]] || fail "references of 7-rd-2sd2s: $got"
+    # Past 4096 characters a line's reference is null: lines that each held
+    # the whole reference so far would grow with the square of the sheets.
+    reference=7-$(printf 'sd%.0s' {1..2100})
+    "$program" roll --replay "$reference" --json >"$work/out"
+    got=$(grep -o '"reference":"[^"]*"' "$work/out" | awk '{ if (length($0) > n) n = length($0) } END { print n - 14 }')
+    [[ $got -eq 4096 && $(grep -c '"reference":null,"maker":' "$work/out") -gt 100 ]] ||
+        fail "a long reference: the longest in a line is $got characters"
+
+    # Without --seed, the run's reference on standard error; the output is
+    # what it always was, and the reference rolls it again.
+    "$program" roll --count 3 --no-repeats >"$work/out" 2>"$work/err"
+    reference=$(sed -n 's/^quillovar: reference //p' "$work/err")
+    [[ $reference =~ ^[0-9]+-rn-3s-[0-9a-f]{8}$ ]] || { fail "no reference on stderr:"; cat "$work/err"; }
+    [[ "$("$program" roll --replay "$reference")" == "$(cat "$work/out")" ]] || fail "the run's reference $reference"
+    "$program" roll --seed 3 --count 3 >"$work/out" 2>"$work/err"
+    [[ -s "$work/err" ]] && { fail "a seeded roll wrote on stderr:"; cat "$work/err"; }
+
+    # The rules change the sheets; dice rolled rolls the list's dice.
+    [[ "$("$program" roll --seed 9 --count 50 --only-my-list)" != "$("$program" roll --seed 9 --count 50)" ]] ||
+        fail "--only-my-list changed nothing"
+    printf '0001 The caster takes 3d6 damage, then d20.\r\n' >dice.txt
+    line=$("$program" roll --seed 9 --effects dice.txt --only-my-list --roll-dice | grep '^Effect: ')
+    pattern='^Effect: The caster takes [0-9]+ \(3d6\) damage, then [0-9]+ \(d20\)\.$'
+    [[ $line =~ $pattern ]] || fail "dice rolled: $line"
+
+    # Refused: status 2 and why.
+    expect 2 "unknown rule 'x'" roll --replay 42-rxn-3s
+    expect 2 "only my list needs an effect list with at least one template" roll --only-my-list --effects /dev/null
+    expect 2 "only my list needs an effect list" roll --replay 42-rl-s --effects /dev/null
+    expect 2 "it cannot go with --roll-dice" roll --replay 42-s --roll-dice
+    expect 0 "" roll --help
+    grep -q -- "--no-repeats" "$work/out" || fail "roll --help names no --no-repeats"
+}
+
 # Each function section_NAME is one section; CMake finds them by that name.
 if [[ $(type -t "section_$section") != function ]]; then
     echo "$0: no section '$section'" >&2

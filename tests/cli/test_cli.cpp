@@ -644,11 +644,20 @@ TEST(Roll, JsonLinesParseAndKeepTheLinesAsHeld)
         const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
         const QJsonObject o = doc.object();
-        EXPECT_EQ(o.keys(), (QStringList{"duration", "effect", "special", "target"}));
+        EXPECT_EQ(o.keys(), (QStringList{"duration", "effect", "maker", "reference", "special", "target"}));
+        EXPECT_EQ(o["maker"].toString(), "Surge");
         sawCrLf |= o["special"].toString().endsWith("\r\n");
     }
     EXPECT_TRUE(sawCrLf);
     EXPECT_TRUE(lines.first().startsWith("{\"target\":")) << "keys in the order of the sheet";
+    const qsizetype effect = lines.last().indexOf("\"effect\":"), reference = lines.last().indexOf(",\"reference\":");
+    EXPECT_TRUE(effect > 0 && reference > effect) << "the four lines come first";
+    TEffectList list;
+    TFingerprint print = 0;
+    LoadSurgeList(list, (Fixtures + "/Surges.txt").toStdString(), print);
+    EXPECT_TRUE(lines.last().endsWith(
+        QString::fromStdString("\"reference\":\"12345-50s-" + FormatFingerprint(print) + "\",\"maker\":\"Surge\"}")))
+        << lines.last().toStdString();
 }
 
 TEST(Roll, JsonEscapesWhatTheListHolds)
@@ -918,8 +927,9 @@ TEST(Output, AClosedPipeEndsARollAtOnce)
     });
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
-    const int status = TCommandLine(out, err).Run(ParseLaunch(
-        {"quillovar", "roll", "--count", "100000000", "--effects", (Fixtures + "/Surges.txt").toStdString()}));
+    const int status =
+        TCommandLine(out, err).Run(ParseLaunch({"quillovar", "roll", "--seed", "1", "--count", "100000000", "--effects",
+                                                (Fixtures + "/Surges.txt").toStdString()}));
     EXPECT_EQ(status, 2);
     EXPECT_EQ(errors, "quillovar: write error: Broken pipe\n");
     EXPECT_LT(taken, 200000u) << "it went on writing after the failure";
@@ -931,7 +941,9 @@ TEST(Output, NoExceptionEscapesACommand)
     std::string errors;
     TOutput err([&](std::string_view b) { errors += b; });
     TCommandLine line(out, err);
-    EXPECT_EQ(line.Run(ParseLaunch({"quillovar", "roll", "--effects", (Fixtures + "/Surges.txt").toStdString()})), 2);
+    EXPECT_EQ(line.Run(ParseLaunch(
+                  {"quillovar", "roll", "--seed", "1", "--effects", (Fixtures + "/Surges.txt").toStdString()})),
+              2);
     EXPECT_EQ(errors, "quillovar: out of memory\n");
 }
 
