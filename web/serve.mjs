@@ -35,6 +35,9 @@ async function sitePolicy(root, known) {
   return known.policy;
 }
 
+// A policy in the page itself cannot forbid framing: it goes in the header.
+export const FRAMING = "frame-ancestors 'none'";
+
 // Longer request targets are refused with 414 (no file of the site has a
 // name anywhere near it).
 const MAX_TARGET = 2048;
@@ -71,9 +74,12 @@ export function serve(root, port = 0, { host = '127.0.0.1', onServed = null } = 
       if ((await stat(file)).isDirectory())
         file = join(file, 'index.html');
       const { mtimeMs, size } = await stat(file);
-      const policy = file === join(root, 'index.html') ? await sitePolicy(root, known) : null;
-      if (policy)
-        response.setHeader('Content-Security-Policy', policy);
+      // The page goes out with its policy, and one that a page's own
+      // cannot give: no other site may show it in a frame of its own.
+      if (file === join(root, 'index.html')) {
+        const policy = await sitePolicy(root, known);
+        response.setHeader('Content-Security-Policy', (policy ? policy + '; ' : '') + FRAMING);
+      }
       const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',

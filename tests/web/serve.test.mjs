@@ -69,7 +69,8 @@ for (const c of cases) {
   });
 }
 
-test('the page goes out with its policy as a header, other files without', async () => {
-  for (const [target, policy] of [['/', POLICY], ['/index.html', POLICY], ['/?seed=4', POLICY], ['/Surges.txt', undefined]])
+test('the page goes out with its policy as a header, and no framing by another site; other files without', async () => {
+  const page = `${POLICY}; frame-ancestors 'none'`;
+  for (const [target, policy] of [['/', page], ['/index.html', page], ['/?seed=4', page], ['/Surges.txt', undefined]])
     assert.equal((await ask('GET', target)).headers['content-security-policy'], policy, target);
 });

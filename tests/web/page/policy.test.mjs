@@ -2,10 +2,11 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { serve } from '../../../web/serve.mjs';
 import { base, context, controlled, instrument, listName, message, open, OWN, ownSite, presses, ready, reload,
-  rolled, upload } from './support.mjs';
+  rolled, scratch, soundRuns, upload } from './support.mjs';
 
 describe('content security policy', () => {
   const policyOf = page => page.$eval('meta[http-equiv="Content-Security-Policy"]', meta => meta.content);
@@ -17,7 +18,7 @@ describe('content security policy', () => {
       const response = await page.goto(base + '?seed=1');
       await ready(page);
       const policy = await policyOf(page);
-      assert.equal(response.headers()['content-security-policy'], policy);
+      assert.equal(response.headers()['content-security-policy'], `${policy}; frame-ancestors 'none'`);
       const directives = Object.fromEntries(policy.split(/;\s*/).map(d => { const [k, ...v] = d.split(' '); return [k, v]; }));
       assert.ok(directives['script-src'].includes("'wasm-unsafe-eval'"), policy);
       // Each inline script and style by its own hash, and nothing more: the
@@ -41,6 +42,7 @@ describe('content security policy', () => {
     const ctx = await context();
     try {
       const page = await open(ctx, '?seed=3', { origin: own.origin });
+      await soundRuns(page);
       await rolled(page, () => presses['click Surge'](page));
       await rolled(page, () => presses.d(page));
       await page.click('#copy');
@@ -58,6 +60,27 @@ describe('content security policy', () => {
     } finally {
       await ctx.close();
       own.close();
+    }
+  });
+
+  test('another site cannot show the page in a frame', async () => {
+    const dir = scratch();
+    writeFileSync(join(dir, 'index.html'),
+                  `<!DOCTYPE html><title>Framing</title><iframe src="${base}?seed=1" onload="document.title = 'done'"></iframe>`);
+    const other = await serve(dir, 0);
+    const ctx = await context();
+    try {
+      const page = await ctx.newPage();
+      await page.goto(`http://127.0.0.1:${other.address().port}/`);
+      await page.waitForFunction(() => document.title === 'done', { timeout: 10000 });
+      const shown = await Promise.all(page.frames().filter(frame => frame !== page.mainFrame())
+        .map(frame => frame.evaluate(() => document.getElementById('surge') !== null).catch(() => false)));
+      assert.ok(!shown.includes(true), 'the page shows in the frame');
+    } finally {
+      await ctx.close();
+      other.close();
+      other.closeAllConnections();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 
