@@ -7,6 +7,8 @@
 #   indents);
 # - index.html gets a content security policy that allows its own files and
 #   those inline parts, by their sha256 (serve.mjs sends it as a header);
+# - the tools, quillovar-tools.js and .wasm, are named after their contents
+#   (quillovar-tools-HASH.js and .wasm), and the page and sw.js name them so;
 # - sw.js is written from sw.js.in with the list of every file of the site
 #   and a version made from their contents, so that a changed file makes a
 #   new cache.
@@ -25,12 +27,36 @@ list(SORT _found)
 if(NOT _named STREQUAL _found)
   message(FATAL_ERROR "The page's script is made of ${_named}, but ${SCRIPTS_DIR} holds ${_found}")
 endif()
+# The tools go by a name of their build's, quillovar-tools-HASH.js and
+# .wasm, so that a page only ever runs the tools of its own build: a page
+# left open across an update finds none of the new build's under the name
+# it knows.
+file(SHA256 ${SITE_DIR}/quillovar-tools.js _tools_js)
+file(SHA256 ${SITE_DIR}/quillovar-tools.wasm _tools_wasm)
+string(SHA256 _tools "${_tools_js}${_tools_wasm}")
+string(SUBSTRING ${_tools} 0 16 _tools)
+set(QUILLOVAR_TOOLS quillovar-tools-${_tools})
+file(READ ${SITE_DIR}/quillovar-tools.js _text)
+string(FIND "${_text}" "quillovar-tools.wasm" _at)
+if(_at EQUAL -1)
+  message(FATAL_ERROR "quillovar-tools.js does not name quillovar-tools.wasm")
+endif()
+string(REPLACE "quillovar-tools.wasm" "${QUILLOVAR_TOOLS}.wasm" _text "${_text}")
+file(WRITE ${SITE_DIR}/${QUILLOVAR_TOOLS}.js "${_text}")
+file(RENAME ${SITE_DIR}/quillovar-tools.wasm ${SITE_DIR}/${QUILLOVAR_TOOLS}.wasm)
+file(REMOVE ${SITE_DIR}/quillovar-tools.js)
+
 set(_script "'use strict';\n(() => {\n")
 foreach(_part IN LISTS _parts)
   file(READ ${SCRIPTS_DIR}/${_part}.js _text)
   string(APPEND _script "${_text}")
 endforeach()
 string(APPEND _script "})();\n")
+string(FIND "${_script}" "const TOOLS = 'quillovar-tools.js';" _at)
+if(_at EQUAL -1)
+  message(FATAL_ERROR "The page's script does not name quillovar-tools.js")
+endif()
+string(REPLACE "const TOOLS = 'quillovar-tools.js';" "const TOOLS = '${QUILLOVAR_TOOLS}.js';" _script "${_script}")
 file(WRITE ${SITE_DIR}/app.js "${_script}")
 
 file(READ ${SITE_DIR}/index.html _page)

@@ -2,11 +2,11 @@
 // later, serves only its own address, and offers a new version.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from '../../../web/serve.mjs';
-import { cli, context, controlled, firefox, listName, open, ownSite, presses, ready, reload, revisit, rolled, rolls,
-  scratch, sequence, sheet, SITE, upload } from './support.mjs';
+import { cli, context, controlled, firefox, listName, message, open, OWN, ownSite, presses, ready, reload, revisit,
+  rolled, rolls, scratch, sequence, sheet, SITE, upload } from './support.mjs';
 
 test('once loaded, the page rolls with no network and no server', async () => {
   const own = await serve(SITE, 0);
@@ -43,8 +43,9 @@ test('the visit after the first keeps the check for later: offline, a picked lis
     const kept = () => page.evaluate(async () => {
       const names = await caches.keys();
       const cache = await caches.open(names.find(name => name.startsWith('quillovar-')));
-      return (await Promise.all(['quillovar-tools.js', 'quillovar-tools.wasm'].map(file => cache.match(file))))
-        .every(Boolean);
+      const tools = (await cache.keys()).map(request => new URL(request.url).pathname)
+        .filter(path => /^\/quillovar-tools-[0-9a-f]{16}\.(js|wasm)$/.test(path));
+      return tools.length === 2;
     });
     assert.equal(await kept(), false, 'the first visit leaves the tools to later');
     await revisit(page, '?seed=12');
@@ -139,11 +140,25 @@ test('a new version on the server is announced, and Reload opens it at the same 
     writeFileSync(index, readFileSync(index, 'utf8').replace('Ambermote Surge Roller', 'Ambermote Surge Roller, new'));
     const worker = join(own.site, 'sw.js');
     writeFileSync(worker, readFileSync(worker, 'utf8').replace(/quillovar-[0-9a-f]+/, 'quillovar-0123456789abcdef'));
+    // And tools of its own, under the name the new build gives them.
+    const tools = readdirSync(own.site).filter(file => file.startsWith('quillovar-tools-'));
+    assert.equal(tools.length, 2, 'the tools go by their build');
+    const old = tools[0].replace(/\.(js|wasm)$/, '');
+    for (const file of tools)
+      renameSync(join(own.site, file), join(own.site, file.replace(old, 'quillovar-tools-00000000000000ff')));
+    for (const file of ['sw.js', 'quillovar-tools-00000000000000ff.js'])
+      writeFileSync(join(own.site, file), readFileSync(join(own.site, file), 'utf8').replaceAll(old, 'quillovar-tools-00000000000000ff'));
     await reload(page);
     assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller',
                  'the offline copy serves the visit');
     await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 20000 });
     assert.match(await page.$eval('#update', element => element.textContent), /A new version of Quillovar is ready/);
+    // The page still open runs no tools but its own build's, which the
+    // server no longer has.
+    await upload(page, OWN, { newRun: false });
+    assert.match(await message(page), new RegExp(`the check could not be loaded \\(${old}\\.js could not be loaded\\)`));
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+      .map(entry => new URL(entry.name).pathname).filter(path => path.includes('quillovar-tools-00000000000000ff'))), []);
     await Promise.all([page.waitForNavigation(), page.click('#reload')]);
     await ready(page);
     assert.equal(await page.$eval('#title', element => element.textContent), 'Ambermote Surge Roller, new');

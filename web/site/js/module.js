@@ -21,14 +21,17 @@ function putInput(bytes, module = core) {
 // The check and the import of a picked file: a module of their own, the
 // larger part of the core's code, loaded the first time a file is picked
 // (the offline copy keeps it from the visit after the first).
+// The build names them after their contents, so that a page open across
+// an update never runs the tools of another build.
+const TOOLS = 'quillovar-tools.js';
 let toolsLoading = null;
 function loadTools() {
   if (!toolsLoading) {
     toolsLoading = new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = 'quillovar-tools.js';
+      script.src = TOOLS;
       script.onload = () => resolve(createQuillovarTools());
-      script.onerror = () => reject(new Error('quillovar-tools.js could not be loaded'));
+      script.onerror = () => reject(new Error(`${TOOLS} could not be loaded`));
       document.head.append(script);
     });
     toolsLoading.catch(() => { toolsLoading = null; });
