@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace {
 
@@ -61,7 +62,8 @@ TRulesParse ParseRules(std::string_view text)
     TRules rules;
     for (const char c : text.substr(1)) {
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        const auto known = std::ranges::find(RuleNames, lower, &TRuleName::Letter);
+        const auto known = std::find_if(std::begin(RuleNames), std::end(RuleNames),
+                                        [lower](const TRuleName& rule) { return rule.Letter == lower; });
         if (known == std::end(RuleNames)) {
             const auto u = static_cast<unsigned char>(c);
             const std::string shown = u >= 0x20 && u < 0x7F ? std::string("'") + c + "'" : "byte " + std::to_string(u);
@@ -153,6 +155,6 @@ void TShownEffects::Show(std::uint32_t effect, std::size_t pool)
 void TShownEffects::Clear()
 {
     // The memory stays: the next pool fills the same words.
-    std::ranges::fill(Bits, 0);
+    std::fill(Bits.begin(), Bits.end(), 0);
     Set = 0;
 }
