@@ -163,9 +163,11 @@ string(REPLACE "${_meta}" "${_meta}
 file(WRITE ${SITE_DIR}/index.html "${_page}")
 file(GLOB _files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
 # The page is kept once, as ./ (sw.js answers navigations to it with it).
-# The install's icons are left to the install, which fetches them once: the
-# page itself never shows them, and the offline copy needs none of them.
-list(REMOVE_ITEM _files sw.js sw.js.in index.html icon-192.png icon-512.png icon-maskable-512.png)
+# The install's icons and screenshots are left to the install, which fetches
+# them once: the page itself never shows them, and the offline copy needs
+# none of them.
+list(REMOVE_ITEM _files sw.js sw.js.in index.html icon-192.png icon-512.png icon-maskable-512.png web-phone.png
+     web-wide.png)
 list(SORT _files)
 set(_list "")
 file(SHA256 ${SITE_DIR}/index.html _h)

@@ -14,7 +14,9 @@ test('the manifest, its icons and the service worker make the page installable (
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
     const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then(response => response.json()));
-    for (const icon of manifest.icons) {
+    assert.equal(manifest.id, './');
+    assert.deepEqual(manifest.screenshots.map(shot => shot.form_factor).sort(), ['narrow', 'wide']);
+    for (const icon of [...manifest.icons, ...manifest.screenshots]) {
       const size = await page.evaluate(src => new Promise((done, fail) => {
         const image = new Image();
         image.onload = () => done(`${image.naturalWidth}x${image.naturalHeight}`);
