@@ -10,6 +10,7 @@
 #include "effectlist.h"
 #include "reference.h"
 #include "rollcontext.h"
+#include "rules.h"
 #include "session.h"
 #include "sheet.h"
 #include "surge.h"
@@ -32,6 +33,8 @@ TRollContext Dice;
 // The list in use, and its fingerprint: no list until one is read.
 std::shared_ptr<const TEffectList> List = std::make_shared<const TEffectList>();
 TFingerprint ListPrint = NoListFingerprint();
+// The house rules that the next run begins under.
+TRules Rules;
 
 // The run: every sheet it made, on the list it was made with.  A run keeps
 // its list, so that its sheets are made again as they were after another
@@ -77,8 +80,9 @@ int Rolled(F roll)
     Outcome = {};
     try {
         roll();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Outcome.Failed = true;
+        Output = e.what();
     }
     return Outcome.Failed ? 0 : 1;
 }
@@ -100,12 +104,12 @@ void BeginRun()
 {
     if (Run)
         Reseed(Dice, Dice.PlatformSeed);
-    Run.emplace(TRun{TSessionHistory(Dice.PlatformSeed, ListPrint), List, {}});
+    Run.emplace(TRun{TSessionHistory(Dice.PlatformSeed, ListPrint, Rules), List, {}});
 }
 
 void Command(TRunCommand command)
 {
-    if (!Run || Run->History.List() != ListPrint || !Run->Pending.empty())
+    if (!Run || Run->History.List() != ListPrint || Run->History.Rules() != Rules || !Run->Pending.empty())
         BeginRun();
     Run->History.Run(command, Dice, *Run->List);
 }
@@ -140,6 +144,60 @@ EMSCRIPTEN_KEEPALIVE void qv_new_run()
     Run.reset();
 }
 
+// ---- The house rules ---------------------------------------------------------
+
+// The rules as the page passes them: a bit a rule.
+constexpr int OnlyMyListBit = 1, NoRepeatsBit = 2, RollDiceBit = 4;
+
+int RuleBits(const TRules& rules)
+{
+    return (rules.OnlyMyList ? OnlyMyListBit : 0) | (rules.NoRepeats ? NoRepeatsBit : 0) |
+           (rules.RollDice ? RollDiceBit : 0);
+}
+
+// Chooses the house rules for the runs to come, a bit a rule: 1 only my
+// list, 2 no repeats, 4 dice rolled (0: none).  A run's rules are part of
+// it, so the next qv_surge() or qv_dweomer() under other rules than the
+// run's begins a new run; the run on hand is left as it is until then.
+// 0 when they are chosen, -1 when they cannot run on the list in use (only
+// my list, and a list of no template): then qv_error() tells why and the
+// rules stay as they were.  Bits above 4 are refused likewise.
+EMSCRIPTEN_KEEPALIVE int qv_set_rules(int bits)
+{
+    const TRules rules{(bits & OnlyMyListBit) != 0, (bits & NoRepeatsBit) != 0, (bits & RollDiceBit) != 0};
+    if ((bits & ~(OnlyMyListBit | NoRepeatsBit | RollDiceBit)) != 0) {
+        Output = "unknown house rule bits " + std::to_string(bits);
+        return -1;
+    }
+    if (const std::optional<std::string> why = RulesRefused(rules, *List)) {
+        Output = *why;
+        return -1;
+    }
+    Rules = rules;
+    return 0;
+}
+
+// The rules chosen for the runs to come, as qv_set_rules takes them.
+EMSCRIPTEN_KEEPALIVE int qv_rules()
+{
+    return RuleBits(Rules);
+}
+
+// The rules of the run on hand (those chosen while there is none), as
+// qv_set_rules takes them: what its sheets were made under.
+EMSCRIPTEN_KEEPALIVE int qv_run_rules()
+{
+    return RuleBits(Run ? Run->History.Rules() : Rules);
+}
+
+// The display names of the run's rules, into the output (qv_output_length):
+// "House rules: only my list, no repeats", or an empty text without rules.
+EMSCRIPTEN_KEEPALIVE const char* qv_run_rules_text()
+{
+    Output = DescribeRules(Run ? Run->History.Rules() : Rules);
+    return Output.data();
+}
+
 // ---- The effect list ---------------------------------------------------------
 
 // Makes the templates of the input bytes the list in use, as the loader
@@ -160,7 +218,10 @@ EMSCRIPTEN_KEEPALIVE int qv_use_input()
 // ---- The run ---------------------------------------------------------------------
 
 // Runs the next command of the run, built on its last sheet; the first
-// command, and the first after another list came into use, begins a run.
+// command, and the first after another list or other house rules came into
+// use, begins a run.  0 when it failed: qv_error() then tells why (rules
+// that cannot run on the list in use, say, which a list read after they
+// were chosen may bring about).
 EMSCRIPTEN_KEEPALIVE int qv_surge()
 {
     return Rolled([] { Command(TRunCommand::Surge); });
@@ -181,10 +242,14 @@ EMSCRIPTEN_KEEPALIVE int qv_clicks()
     return Outcome.Clicks;
 }
 
-// Opens the reference held in the input bytes: a run from its seed on the
-// list in use, whose commands qv_replay_step then runs.  0 when it may be
-// replayed, -1 for a bad reference, -2 for one made with another list; then
-// qv_error() tells why, and the run on hand is kept.
+// Opens the reference held in the input bytes: a run from its seed under its
+// house rules on the list in use, whose commands qv_replay_step then runs.
+// 0 when it may be replayed, -1 for a bad reference (a rule this version
+// does not know among them), -2 for one made with another list, -3 for rules
+// that cannot run on the list in use (only my list, and a list of no
+// template); then qv_error() tells why, and the run on hand is kept.  Once
+// opened, its rules are the rules chosen (qv_rules()), so that the run goes
+// on under them.
 EMSCRIPTEN_KEEPALIVE int qv_open_reference()
 {
     try {
@@ -197,8 +262,13 @@ EMSCRIPTEN_KEEPALIVE int qv_open_reference()
             Output = *why;
             return -2;
         }
+        if (const std::optional<std::string> why = RulesRefused(parse.Reference->Rules, *List)) {
+            Output = *why;
+            return -3;
+        }
         Reseed(Dice, parse.Reference->Seed);
-        Run.emplace(TRun{TSessionHistory(parse.Reference->Seed, ListPrint), List, parse.Reference->Commands});
+        Rules = parse.Reference->Rules;
+        Run.emplace(TRun{TSessionHistory(parse.Reference->Seed, ListPrint, Rules), List, parse.Reference->Commands});
         return 0;
     } catch (const std::exception&) {
         Output = "not enough memory to open it";
@@ -297,7 +367,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_reference()
     return Output.data();
 }
 
-// Why the last reference could not be opened.
+// Why the last reference could not be opened, the last rules could not be
+// chosen, or the last command failed.
 EMSCRIPTEN_KEEPALIVE const char* qv_error()
 {
     return Output.data();
