@@ -6,6 +6,19 @@ import { spawnSync } from 'node:child_process';
 import { address, base, CLI, clicks, clipboard, context, copyText, firefox, instrument, LINES, message, open,
   position, presses, ready, reload, roaringSeed, rolled, rolls, sheet, SITE, unshared, visible } from './support.mjs';
 
+// `roll --json --replay REF` as the command line runs it: its status, what
+// it said on stderr and the four lines of each sheet it printed.
+function replay(reference) {
+  const run = spawnSync(CLI, ['roll', '--json', '--replay', reference],
+                        { cwd: SITE, encoding: 'utf8', maxBuffer: 1 << 26,
+                          env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
+  const sheets = run.status !== 0 ? [] : run.stdout.trim().split('\n').map(line => {
+    const printed = JSON.parse(line);
+    return Object.fromEntries(LINES.map(id => [id, printed[id]]));
+  });
+  return { status: run.status, stderr: run.stderr, sheets };
+}
+
 // The reference a link names, in the query (?r=) or the fragment (#r=).
 function linked(href) {
   const url = new URL(href);
@@ -178,11 +191,10 @@ describe('the run\'s history', () => {
       const ctx = await context();
       try {
         const page = await open(ctx, '?r=' + encodeURIComponent(c.r));
-        const run = spawnSync(CLI, ['roll', '--json', '--replay', c.r],
-                              { cwd: SITE, encoding: 'utf8', env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
+        const run = replay(c.r);
         if (c.good) {
           assert.equal(run.status, 0, run.stderr);
-          const all = run.stdout.trim().split('\n').map(line => JSON.parse(line));
+          const all = run.sheets;
           assert.deepEqual(await sheet(page), all.at(-1));
           assert.deepEqual((await entries(page)).map(e => e.lines), all.map(s => LINES.map(id => s[id])).reverse());
           assert.equal(await message(page), '');
@@ -264,11 +276,9 @@ describe('the run\'s history', () => {
       assert.equal(new URL(href).search, '');
       await page.waitForFunction(r => new URLSearchParams(location.hash.slice(1)).get('r') === r, { timeout: 20000 },
                                  reference);
-      const replayed = spawnSync(CLI, ['roll', '--json', '--replay', reference],
-                                 { cwd: SITE, encoding: 'utf8', maxBuffer: 1 << 26,
-                                   env: { ...process.env, XDG_DATA_HOME: unshared, XDG_DATA_DIRS: unshared } });
+      const replayed = replay(reference);
       assert.equal(replayed.status, 0, replayed.stderr);
-      const all = replayed.stdout.trim().split('\n').map(line => JSON.parse(line));
+      const all = replayed.sheets;
       assert.equal(all.length, 5001);
       assert.deepEqual(await sheet(page), all.at(-1));
       // It opens the same sheet in a tab of its own.

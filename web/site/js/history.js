@@ -6,6 +6,19 @@ const HISTORY_PAGE = 50;     // history entries drawn at a time, and kept by a l
 const SHOWN_REFERENCE = 40;  // the longest reference an entry shows whole
 const historyList = $('history');
 
+// A link to a run holds the whole run: its address, from `href`, is
+// written when it is about to be used, so that a long run's links stay
+// small until then.
+function writtenWhenUsed(link, href) {
+  const writing = new AbortController();
+  const write = () => {
+    link.href = href();
+    writing.abort();
+  };
+  for (const type of ['pointerenter', 'pointerdown', 'focus', 'contextmenu'])
+    link.addEventListener(type, write, { signal: writing.signal });
+}
+
 function entry(sheet) {
   const item = document.createElement('li');
   item.dataset.index = String(sheet.index);
@@ -36,15 +49,7 @@ function entry(sheet) {
   link.setAttribute('href', '');
   link.textContent = abridged(sheet.reference, SHOWN_REFERENCE);
   link.title = 'The link to this sheet';
-  // The link holds the whole run: it is written when it is about to be
-  // used, so that the entries of a long run stay small.
-  const writing = new AbortController();
-  const write = () => {
-    link.href = linkTo(referenceOf(sheet.index));
-    writing.abort();
-  };
-  for (const type of ['pointerenter', 'pointerdown', 'focus', 'contextmenu'])
-    link.addEventListener(type, write, { signal: writing.signal });
+  writtenWhenUsed(link, () => linkTo(referenceOf(sheet.index)));
   // A plain click shows the sheet here; the link itself is for sharing,
   // a bookmark or a new tab.
   link.addEventListener('click', event => {

@@ -80,7 +80,10 @@ function useBytes(bytes) {
   return count < 0 ? null : count;
 }
 
+const listInUse = { name: SHIPPED };
+
 function showList(name, own, count) {
+  listInUse.name = name;
   const kind = own ? 'your own list' : 'the shipped list';
   const templates = `${count} ${count === 1 ? 'template' : 'templates'}`;
   $('list-name').textContent = `Effects: ${name}, ${kind}, ${templates}.`;

@@ -28,6 +28,7 @@ $('back').addEventListener('click', () => enqueue(() => step(run.shown - 1)));
 $('forward').addEventListener('click', () => enqueue(() => step(run.shown + 1)));
 $('share').addEventListener('click', () => enqueue(share));
 $('older').addEventListener('click', () => { drawOlder(); showSteps(); });
+$('new-run').addEventListener('click', () => enqueue(newRun));
 
 document.addEventListener('visibilitychange', keepAwake);
 

@@ -14,6 +14,8 @@ const run = {
   top: 0,           // the history holds the entries of sheets bottom to top - 1
   bottom: 0,
   fromClock: false, // whether the clock seeded the run
+  id: null,         // the run kept in the browser that this run is
+  began: 0,         // when it began
 };
 
 // Sheet `index` of the run: its lines, what made it, its reference and
@@ -77,7 +79,7 @@ const ADDRESS_BUDGET = 100;
 const ADDRESS_SPAN_MS = 10000;
 const addressWrites = { written: [], pending: null, timer: 0 };
 function keepAddress(reference) {
-  addressWrites.pending = { state: { run: run.last }, url: linkTo(reference) };
+  addressWrites.pending = { state: { run: run.last, id: run.id }, url: linkTo(reference) };
   if (!addressWrites.timer)
     writeAddress();
 }
@@ -116,11 +118,14 @@ function display(sheet, spoken) {
 // The run's sheets have changed: a new run, or one more sheet.
 function madeSheets(newRun) {
   run.sheets = core._qv_sheets();
-  if (newRun)
+  if (newRun) {
     forgetHistory();
+    takeRun();
+  }
   const last = sheetAt(run.sheets - 1);
   run.last = last ? last.reference : '';
   drawNewest();
+  keepRun();
   return last;
 }
 
@@ -193,15 +198,17 @@ async function replayed() {
   return left === 0;
 }
 
-// `?r=REF` or `#r=REF`: the run the reference names, on show at its sheet, silently.
-// The page's own history state may hold the whole run of which the
-// reference names one sheet (a reload after stepping back).
-async function openLink(reference) {
+// `?r=REF` or `#r=REF`: the run the reference names, on show at its sheet,
+// silently; false, once the page has said why, when it cannot be opened
+// here.  `whole` is the whole run of which the reference names one sheet,
+// from the page's history state (a reload after stepping back); `id` the
+// run kept in the browser that it continues; `then` what the message says
+// comes next.
+async function openLink(reference, { whole = null, id = null, then = null } = {}) {
   const shown = abridged(reference, 80);
   const opened = openReference(reference);
   let ok = opened.why === undefined;
   let index = ok ? opened.count - 1 : -1;
-  const whole = history.state && typeof history.state.run === 'string' ? history.state.run : null;
   if (ok && whole && whole !== reference && openReference(whole).why === undefined) {
     ok = await replayed();
     if (!ok || referenceOf(index) !== reference) {
@@ -215,19 +222,22 @@ async function openLink(reference) {
     // A reference refused leaves the run on hand as it was; one that could
     // not be replayed leaves none, nor does a visit that opened with it.
     // Then the next command begins a run seeded from the clock.
-    if (opened.why === undefined || run.sheets === 0) {
+    const none = opened.why === undefined || run.sheets === 0;
+    if (none) {
       core._qv_new_run();
       run.fromClock = true;
       run.sheets = 0;
       run.shown = -1;
+      run.id = null;
       forgetHistory();
       showSeed();
     }
     const why = opened.why || 'not enough memory to replay it';
-    say((opened.otherList ? `The reference ${shown} cannot be shown here: ${why}.`
-                          : `Invalid reference '${shown}': ${why}.`) + ' Surge or Dweomer begins a new run.');
+    say((opened.otherList ? `The reference ${shown} cannot be shown here: ${why}. `
+                          : `Invalid reference '${shown}': ${why}. `) +
+        (then || (none ? 'Surge or Dweomer begins a new run.' : 'The run on show goes on.')));
     showSteps();
-    return;
+    return false;
   }
   run.fromClock = false;
   showSeed();
@@ -235,5 +245,8 @@ async function openLink(reference) {
   run.last = referenceOf(run.sheets - 1);
   forgetHistory(run.sheets);
   drawOlder();
+  takeRun(id);
+  keepRun();
   display(sheetAt(index), `Sheet ${index + 1} of ${run.sheets}.`);
+  return true;
 }

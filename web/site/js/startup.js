@@ -1,7 +1,7 @@
 // Start-up: the module, the seed or the reference of the address, the list,
 // and the first surge, which the commands wait for.
 
-const buttons = ['surge', 'dweomer', 'copy', 'own-list', 'shipped-list'].map($);
+const buttons = ['surge', 'dweomer', 'copy', 'own-list', 'shipped-list', 'new-run'].map($);
 
 // As --seed N: a whole number from 0 to 4294967295.
 function parseSeed(value) {
@@ -56,19 +56,25 @@ async function start() {
   }
   core._qv_drop_input();
 
+  // The start address, with neither a reference nor a seed, continues the
+  // last run kept in the browser at its last sheet.
+  const state = history.state;
+  const last = reference === null && !query.has('seed') && !query.has('dweomer') ? keptRuns()[0] : undefined;
   if (reference !== null) {
-    await enqueue(() => openLink(reference));
-  } else {
+    const whole = state && typeof state.run === 'string' ? state.run : null;
+    await enqueue(() => openLink(reference, { whole, id: runOf(whole || reference, state) }));
+  } else if (!last || !await enqueue(() => openLink(last.reference, { id: last.id, then: 'A new run begins.' }))) {
     // ?dweomer opens with the Dweomer check, as `roll --dweomer` begins.
     const opening = query.has('dweomer');
     await enqueue(() => roll(opening));
   }
+  showRuns();
   // A link of the fragment form followed on the page itself loads nothing:
   // the page opens its reference.
   window.addEventListener('hashchange', () => {
     const linked = addressReference();
     if (linked !== null && linked !== referenceOf(run.shown))
-      enqueue(() => openLink(linked));
+      enqueue(() => openLink(linked, { id: runOf(linked, null) }));
   });
   performance.mark('quillovar-first-surge');
   buttons.forEach(button => { button.disabled = false; });
