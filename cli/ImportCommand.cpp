@@ -10,6 +10,7 @@
 #include "Text.h"
 #include "effectlist.h"
 #include "tableimport.h"
+#include "textencoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -188,7 +189,22 @@ namespace {
 struct TImportOptions {
     std::string File;                  // bytes; "-": standard input
     std::optional<std::string> Output; // bytes; none: standard output
+    bool Foundry = false;              // --to foundry: a Foundry VTT roll table in place of the list
 };
+
+// The roll table's name: the table file's, without its folder and its
+// extension, as UTF-8 (a name of other bytes is read as Windows-1252).
+std::string TableName(const std::string& file)
+{
+    if (file == "-")
+        return "Wild Surges";
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || ListEncodingOf(name) == TListEncoding::Utf8 ? name : Windows1252ToUtf8(name);
+}
 
 QString Description()
 {
@@ -205,6 +221,7 @@ QString Description()
         "never overwritten. On standard error it reports the rows read and the die, the columns left out, the\n"
         "lines joined, each line it could not read, and the numbers of the die that have no effect or are on\n"
         "more than one row. FILE - reads standard input.\n"
+        "It reads a Foundry VTT RollTable in JSON too, and with --to foundry writes the table as one.\n"
         "Exit status: 0 every line was read, 1 some lines were not (or there were no rows), 2 trouble: bad\n"
         "usage, the table cannot be read, or the list or the report cannot be written.");
 }
@@ -217,6 +234,11 @@ std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, 
         QStringLiteral("Write the list to <FILE>, which must not exist yet (- for standard output)."),
         QStringLiteral("FILE"));
     parser.Add(output);
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("What to write: list, the effect list (the default), or foundry, the "
+                                               "table as a Foundry VTT RollTable in JSON."),
+                                QStringLiteral("FORM"));
+    parser.Add(to);
     parser.AddPositional(QStringLiteral("FILE"), QStringLiteral("The table (- for standard input)."),
                          QStringLiteral("FILE"));
     if (const auto done = parser.Parse(out, err))
@@ -228,6 +250,12 @@ std::variant<TImportOptions, int> Parse(const TCommandArgs& args, TOutput& out, 
         return UsageError(err, QStringLiteral("import takes one file"));
     TImportOptions options;
     options.File = Bytes(files.first());
+    if (const auto form = parser.Value(to)) {
+        if (*form == QStringLiteral("foundry"))
+            options.Foundry = true;
+        else if (*form != QStringLiteral("list"))
+            return UsageError(err, QStringLiteral("--to takes list or foundry, not '%1'").arg(*form));
+    }
     if (const auto named = parser.Value(output)) {
         if (named->isEmpty())
             return UsageError(err, QStringLiteral("-o needs a file name"));
@@ -282,10 +310,11 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
     const int status = import.AllRead() ? exitstatus::Done : exitstatus::LinesNotRead;
     if (import.Rows == 0)
         return status;
+    const std::string written = options.Foundry ? FoundryRollTable(import, TableName(options.File)) : import.List;
 
     if (options.Output) {
         try {
-            WriteNewFile(*options.Output, import.List);
+            WriteNewFile(*options.Output, written);
         } catch (const ENewFileError& e) {
             if (e.Error == EEXIST)
                 err << Utf8(Program) << ": " << *options.Output
@@ -297,7 +326,7 @@ int Import(const TImportOptions& options, TOutput& out, TOutput& err)
         return status;
     }
     try {
-        out << import.List;
+        out << written;
         out.Flush();
     } catch (const EWriteError& e) {
         err << Utf8(Program) << ": write error: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 // fuzz_tableimport: making an effect list of a table (ImportTable), in every
-// form it reads: die tables, markdown, CSV and plain lists, in UTF-8 or in
-// Windows-1252.  The input is the table's bytes; ImportTable takes nothing
+// form it reads: die tables, markdown, CSV, Foundry VTT roll tables and
+// plain lists, in UTF-8 or in Windows-1252; and the roll table written from
+// it (FoundryRollTable), which reads back as the same list.  The input is the table's bytes; ImportTable takes nothing
 // else.
 //
 // Checks, on the list written:
@@ -193,7 +194,8 @@ void CheckCounts(const TTableImport& import)
             Check(import.Templates == import.Highest - import.Lowest + 1,
                   "no gap or overlap told, yet not one template for every number of the die");
     }
-    if (import.Rows > 0 && (import.Form == TTableForm::Die || import.Form == TTableForm::Csv))
+    if (import.Rows > 0 &&
+        (import.Form == TTableForm::Die || import.Form == TTableForm::Csv || import.Form == TTableForm::Foundry))
         Check(die, "a table with ranges and no die");
 }
 
@@ -226,6 +228,17 @@ void CheckNotes(const TTableImport& import, std::string_view bytes)
 
 } // namespace
 
+// The table written as a Foundry VTT roll table reads back as the same
+// list.
+void CheckRollTable(const TTableImport& import)
+{
+    if (import.Rows == 0)
+        return;
+    const TTableImport back = ImportTable(FoundryRollTable(import, "t"));
+    Check(back.Form == TTableForm::Foundry && back.List == import.List,
+          "the roll table written does not read back as the same list");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -233,5 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCounts(import);
     CheckNotes(import, bytes);
     CheckList(import);
+    CheckRollTable(import);
     return 0;
 }

@@ -172,6 +172,10 @@ void TWriter::Take(const TRow& row)
         Low = std::min(Low, row.Range->Lo);
         High = std::max(High, row.Range->Hi);
     }
+    if (row.Refusal) {
+        Note(row.Line, row.Refusal, true);
+        return;
+    }
     const std::size_t copies = row.Range ? row.Range->Hi - row.Range->Lo + 1 : 1;
     const bool full = Import.Templates + copies > MaxImportedTemplates;
     if (full && OnlyTooMany(row.Text)) {
@@ -201,6 +205,7 @@ void TWriter::Take(const TRow& row)
                                 (Cleaned.Replaced == 1 ? " character that Windows-1252 lacks is written as \"?\""
                                                        : " characters that Windows-1252 lacks are written as \"?\""));
     ++Import.Rows;
+    Import.Written.push_back(row.Range ? TWrittenRow{row.Range->Lo, row.Range->Hi, copies} : TWrittenRow{});
     Write(copies);
     if (row.Range)
         Ranged.push_back({row.Line, *row.Range});
@@ -228,6 +233,9 @@ void TWriter::Write(std::size_t copies)
     }
 }
 
+// The list in the encoding that reads back as written.
+void Encode(TTableImport& import);
+
 } // namespace
 
 // Which form the table has: markdown when half its lines are rows between
@@ -244,6 +252,13 @@ TTableImport ImportTable(std::string_view bytes)
     const std::string_view text = table.Text();
     import.Utf8 = table.Utf8();
     TWriter writer(import);
+    std::string leftOut;
+    if (ParseFoundry(text, writer, leftOut)) {
+        writer.Finish();
+        import.LeftOut = std::move(leftOut);
+        Encode(import);
+        return import;
+    }
     writer.Form = TTableForm::Die;
     TDieTable dieTable(writer);
     TMarkdownLayout layout;
@@ -262,7 +277,6 @@ TTableImport ImportTable(std::string_view bytes)
         }
         die += dieTable.Line(lines.Number(), line) ? 1 : 0;
     }
-    std::string leftOut;
     if (filled == 0 || markdown * 2 >= filled || (die * 2 < filled && !dieTable.Chained())) {
         writer.Restart();
         if (filled == 0)
@@ -275,6 +289,14 @@ TTableImport ImportTable(std::string_view bytes)
     }
     writer.Finish();
     import.LeftOut = std::move(leftOut);
+    Encode(import);
+    return import;
+}
+
+namespace {
+
+void Encode(TTableImport& import)
+{
     // Windows-1252 bytes that happen to be valid UTF-8 ("Ã©" is C3 A9)
     // would be read back as UTF-8, and the templates would change; among
     // other bytes, the check takes them for a line saved in UTF-8.
@@ -284,8 +306,9 @@ TTableImport ImportTable(std::string_view bytes)
         import.List = std::string(Utf8ByteOrderMark) + Windows1252ToUtf8(import.List);
         import.WrittenUtf8 = true;
     }
-    return import;
 }
+
+} // namespace
 
 bool LooksLikeTable(std::string_view bytes)
 {

@@ -126,6 +126,7 @@ void ImportReport(const TTableImport& import, std::string_view name,
             break;
         case TTableForm::Csv: form = "a CSV table with a " + die + " column" + span; break;
         case TTableForm::Plain: form = "a plain list"; break;
+        case TTableForm::Foundry: form = "a Foundry VTT roll table of a " + die + span; break;
         }
         tell(prefix + " " + form + " in " + (import.Utf8 ? "UTF-8" : "Windows-1252") + ": " +
              std::to_string(import.Rows) + (import.Rows == 1 ? " row" : " rows") + " read, " +

@@ -18,10 +18,11 @@ namespace tableimport {
 
 struct TRow {
     std::size_t Line;
-    std::optional<TRange> Range; // none in a list without numbers
-    std::string_view Text;       // UTF-8, as the table holds it
-    bool Markdown = false;       // the text may hold "<br>"
-    bool Lasting = true;         // the text stands until the import ends, not only while handed over
+    std::optional<TRange> Range;   // none in a list without numbers
+    std::string_view Text;         // UTF-8, as the table holds it
+    bool Markdown = false;         // the text may hold "<br>"
+    bool Lasting = true;           // the text stands until the import ends, not only while handed over
+    const char* Refusal = nullptr; // a row left out, and why (a literal): its numbers still make the die
 };
 
 // What the readers find, line by line in order.
@@ -195,6 +196,11 @@ std::string MarkdownLeftOut(const TMarkdownLayout& layout);
 // does; false, nothing read, when none does.  `leftOut`: the columns left
 // out, as the report tells them.
 bool ParseCsv(std::string_view text, TRowSink& sink, std::string& leftOut);
+
+// Foundry VTT roll tables: one object with "results", an array of them
+// (the first is read; `leftOut` tells of the others) or an array of
+// results; false, nothing read, when the text is no such JSON.
+bool ParseFoundry(std::string_view text, TRowSink& sink, std::string& leftOut);
 
 // The die's numbers, from the lowest and highest numbers of the rows (those
 // left out too) and the die a heading names.

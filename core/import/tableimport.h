@@ -1,7 +1,8 @@
 // Published tables of effects made into an effect list.
 //
 // A table comes as a die table ("01–04 …", "1-2. …", "9 …", "00 …" for 100),
-// as a markdown table or a CSV file with a range column, or as a plain list
+// as a markdown table or a CSV file with a range column, as a Foundry VTT
+// roll table in JSON, or as a plain list
 // of lines, in UTF-8 or Windows-1252, often pasted from a PDF: rows wrapped
 // on to the next line, ranges on lines of their own, headings, columns
 // besides the effect.  The list it becomes is what the loader reads: one
@@ -24,7 +25,14 @@
 #include <utility>
 #include <vector>
 
-enum class TTableForm { Die, Markdown, Csv, Plain };
+enum class TTableForm { Die, Markdown, Csv, Plain, Foundry };
+
+// A row written: its numbers of the die (none in a plain list, Lo 1 and Hi
+// 0), and the lines of the list it takes, one after the other.
+struct TWrittenRow {
+    unsigned Lo = 1, Hi = 0;
+    std::size_t Copies = 1;
+};
 
 // Something to tell about one line of the table.
 struct TImportNote {
@@ -155,6 +163,7 @@ struct TTableImport {
     std::size_t Joined = 0;            // lines that continue the row before them
     bool WrittenUtf8 = false;          // the list is written in UTF-8, behind a byte order mark
     std::string LeftOut;               // "the columns Duration and Notes are left out", or empty
+    std::vector<TWrittenRow> Written;  // each row written, in the list's order
     TImportNotes Unread;               // lines that could not be read, and why
     TImportNotes Replaced;             // lines with characters that Windows-1252 lacks
     std::vector<std::string> Coverage; // the die's numbers on no row, or on more than one
@@ -170,6 +179,12 @@ constexpr std::size_t MaxImportedTemplates = 99999;
 // Reads a table and writes its list.  Never fails: what it cannot read it
 // reports.
 TTableImport ImportTable(std::string_view bytes);
+
+// The table an import read as a Foundry VTT RollTable in JSON, named
+// `name` (UTF-8): a result of type text for each row written, with its
+// range (a plain list's rows numbered 1, 2, ...), and the die as its
+// formula.  Read back, it gives the same list.
+std::string FoundryRollTable(const TTableImport& import, std::string_view name);
 
 // Whether a file reads better as a table than as an effect list: most of
 // its lines longer than five characters do not begin with the

@@ -329,6 +329,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "| 0 | A |\n",
                    {{"A", 1}},
                    {"t: a markdown table with a d1 column (0 to 0) in Windows-1252: 1 row read, 1 template written"}},
+        // ---- Foundry VTT roll tables, in the documented form
+        PastedCase{"foundry_roll_table",
+                   "{\"name\": \"Wild Magic\", \"formula\": \"1d20\", \"replacement\": true, \"displayRoll\": true,\n"
+                   " \"results\": [\n"
+                   "  {\"type\": \"text\", \"text\": \"<p>You glow <b>bright</b> &amp; warm.</p>\", \"range\": [1, 10],"
+                   " \"weight\": 10, \"drawn\": false},\n"
+                   "  {\"type\": 0, \"text\": \"Rain \\u201cfalls\\u201d.\", \"range\": [11, 20], \"weight\": 10, "
+                   "\"drawn\": false}\n]}\n",
+                   {{"You glow bright && warm.", 10},
+                    {"Rain \x93"
+                     "falls\x94.",
+                     10}},
+                   {"t: a Foundry VTT roll table of a d20 in Windows-1252: 2 rows read, 20 templates written"}},
+        PastedCase{"foundry_array_of_roll_tables",
+                   "[{\"name\": \"A\", \"formula\": \"1d4\", \"results\": [\n"
+                   "  {\"type\": \"text\", \"text\": \"One\", \"range\": [1, 4]}]},\n"
+                   " {\"name\": \"B\", \"formula\": \"1d6\", \"results\": []}]\n",
+                   {{"One", 4}},
+                   {"t: a Foundry VTT roll table of a d4 in Windows-1252: 1 row read, 4 templates written",
+                    "t: the roll table after the first is left out"}},
+        PastedCase{"foundry_weights_without_ranges",
+                   "{\"name\": \"W\", \"formula\": \"1d6\", \"results\": [\n"
+                   "  {\"type\": \"text\", \"text\": \"Light\", \"weight\": 2},\n"
+                   "  {\"type\": \"text\", \"text\": \"Heavy\", \"weight\": 4}]}\n",
+                   {{"Light", 2}, {"Heavy", 4}},
+                   {"t: a Foundry VTT roll table of a d6 in Windows-1252: 2 rows read, 6 templates written"}},
+        PastedCase{"foundry_link_result_left_out",
+                   "{\"name\": \"L\", \"formula\": \"1d4\", \"results\": [\n"
+                   "  {\"type\": \"text\", \"text\": \"A\", \"range\": [1, 2]},\n"
+                   "  {\"type\": \"document\", \"documentCollection\": \"Item\", \"text\": \"Fireball\", "
+                   "\"range\": [3, 4]}]}\n",
+                   {{"A", 2}},
+                   {"t: a Foundry VTT roll table of a d4 in Windows-1252: 1 row read, 2 templates written",
+                    "t:3: not read: a link to a document or a compendium entry, not an effect text",
+                    "t: numbers 3-4 have no effect, so a roll of them is rolled again"}},
         PastedCase{"windows_1252_bytes_that_read_as_utf8",
                    "1 A\x1a\n2 Caf\xc3\xa9\n",
                    {{"A?", 1}, {"Caf\xc3\xa9", 1}},
@@ -337,6 +372,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "as UTF-8",
                     "t:1: 1 character that Windows-1252 lacks is written as \"?\""}}),
     [](const auto& info) { return info.param.name; });
+
+// A table written as a Foundry VTT roll table reads back as the same list:
+// its rows, their ranges, gaps and a 0-based die, "&", "<" and quotes.
+TEST(TableImport, WritesARollTableThatReadsBackAsTheSameList)
+{
+    for (const std::string table :
+         {"1-2 A & B\n3 <i>not a tag</i> &amp; @UUID[x]{y}\n5-6 \"Quoted\" \\ back\n", "00-49 Low\n50-99 High\n",
+          "- one\n- two\n- three\n", "| d20 | Effect |\n|---|---|\n| 1-20 | Caf\u00e9 \u2014 \u2019 |\n",
+          "1 A\x1a\n2 Caf\xc3\xa9\n"}) {
+        const TTableImport import = ImportTable(table);
+        const std::string json = FoundryRollTable(import, "Wild \"Magic\"");
+        const TTableImport back = ImportTable(json);
+        EXPECT_EQ(back.Form, TTableForm::Foundry) << json;
+        EXPECT_EQ(back.List, import.List) << json;
+        EXPECT_EQ(back.Coverage, import.Coverage) << json;
+        EXPECT_TRUE(back.AllRead()) << json;
+    }
+}
 
 TEST(TableImport, NumbersEveryLineInFiveCharacters)
 {
