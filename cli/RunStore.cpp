@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -395,6 +396,8 @@ TStoreListing ListRuns(const std::string& folder, bool withCommands)
 // The thread that flushes the run's file to the disk after each write, and
 // closes it once the recorder is done with it.
 struct TRunRecorder::TSync {
+    static constexpr std::chrono::milliseconds Pause{20};
+
     std::mutex Lock;
     std::condition_variable Wake;
     bool Dirty = false;
@@ -403,11 +406,14 @@ struct TRunRecorder::TSync {
     int FolderFd = -1; // flushed once, so that the file's name is on the disk too
     std::atomic<int> Error{0};
 
+    // Wakes the thread only when it has nothing to do yet: while it flushes
+    // or pauses, the sheets made meanwhile cost one flag.
     void Ask()
     {
         {
             const std::lock_guard held(Lock);
-            Dirty = true;
+            if (std::exchange(Dirty, true))
+                return;
         }
         Wake.notify_one();
     }
@@ -437,6 +443,10 @@ struct TRunRecorder::TSync {
                     sync->Error.compare_exchange_strong(none, errno);
                 }
                 held.lock();
+                // Sheets made faster than this are flushed together: a key
+                // held down costs the disk no more than a few flushes a
+                // second, and the window's thread no time.
+                sync->Wake.wait_for(held, Pause, [&] { return sync->End; });
                 continue;
             }
             if (sync->FolderFd >= 0)
