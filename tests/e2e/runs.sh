@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs saved between windows, with real keys on the real window and a
-# private $XDG_STATE_HOME: a run rolled and ended by E, then by kill -9,
-# each time taken up again by --continue on its last sheet, where the next
-# Surge is the run's next sheet; 'runs' lists it. Then a table of stores
+# private $XDG_STATE_HOME: a run rolled and ended by E, by kill -9 and by
+# SIGTERM, each time taken up again by --continue on its last sheet, where
+# the next Surge is the run's next sheet; 'runs' lists it. Then a table of stores
 # that cannot be written, where the window goes on and says so once, and a
 # store with damaged and foreign files, which are passed over.
 . "$(dirname "$0")/lib.sh"
@@ -87,8 +87,9 @@ main_window
 copy_and_expect "$E2E_TMP/expected$sheets" "--continue after kill -9 during a Surge"
 press s
 copy_and_expect "$E2E_TMP/expected$((sheets + 1))" "the next Surge"
-press e
-expect_exit "$APP_PID" 30
+# SIGTERM ends it as E does, the run saved.
+kill -TERM "$APP_PID"
+expect_exit "$APP_PID" 30 143
 saved $((sheets + 1))
 
 # A store that cannot be written: the window rolls on, one line on stderr
