@@ -87,8 +87,8 @@ TLabel::TLook Value()
 } // namespace
 
 TMain::TMain(const std::optional<std::string>& listPath, const std::function<void(TRollContext&)>& prepareDice,
-             const std::optional<TReference>& replay)
-    : QWidget(nullptr), ListPath(listPath), ReplayOf(replay)
+             const std::optional<TReference>& replay, const TRules& rules)
+    : QWidget(nullptr), ListPath(listPath), ReplayOf(replay), StartRules(rules)
 {
     SetUpForm();
     CreateControls();
@@ -218,8 +218,9 @@ void TMain::FormCreate(QObject*)
     TFingerprint print = NoListFingerprint();
     if (!ListPath) {
         if (!ReplayOf) {
-            BeginRun(print);
-            throw NoListFound();
+            platform::Guarded([] { throw NoListFound(); });
+            BeginRun(print, Followable(StartRules));
+            return;
         }
         // The box says that no list was found; then the reference is
         // replayed on none, as roll --replay replays it, or refused below
@@ -235,12 +236,16 @@ void TMain::FormCreate(QObject*)
             SurgeList.swap(loaded);
             print = read;
         } catch (const EInOutError& e) {
-            BeginRun(print);
-            throw EInOutError(e.ErrorCode, ListLoadError(*ListPath, e));
+            const EInOutError error(e.ErrorCode, ListLoadError(*ListPath, e));
+            platform::Guarded([&] { throw error; });
+            BeginRun(print, Followable(StartRules));
+            return;
         } catch (const std::bad_alloc&) {
-            BeginRun(print);
-            throw EInOutError(ENOMEM,
-                              ListLoadError(*ListPath, std::runtime_error("Memory ran out while reading the list")));
+            const EInOutError error(
+                ENOMEM, ListLoadError(*ListPath, std::runtime_error("Memory ran out while reading the list")));
+            platform::Guarded([&] { throw error; });
+            BeginRun(print, Followable(StartRules));
+            return;
         }
     }
     // A reference made with another list is never shown as if it were the
@@ -250,9 +255,14 @@ void TMain::FormCreate(QObject*)
             BeginRun(print);
             throw std::runtime_error(*why);
         }
+        // Nor one under rules the list cannot follow.
+        if (const std::optional<std::string> why = RulesRefused(ReplayOf->Rules, SurgeList)) {
+            BeginRun(print);
+            throw std::runtime_error(*why);
+        }
         Dice.PlatformSeed = ReplayOf->Seed;
     }
-    BeginRun(print);
+    BeginRun(print, ReplayOf ? ReplayOf->Rules : Followable(StartRules));
     // No control takes the focus: the window gets the key presses.
     setFocus(Qt::OtherFocusReason);
     if (ReplayOf)

@@ -33,10 +33,12 @@ public:
     // runs the reference's commands, silently, in place of the first surge,
     // and the window opens on its last sheet; with no list found, after the
     // box that says so, on the built-in effects alone, unless the reference
-    // names a list.
+    // names a list.  Without `replay` the run follows the house rules
+    // `rules`, those the list can follow: the box says why any other is left
+    // out.  A reference brings its own.
     explicit TMain(const std::optional<std::string>& listPath,
                    const std::function<void(TRollContext&)>& prepareDice = {},
-                   const std::optional<TReference>& replay = std::nullopt);
+                   const std::optional<TReference>& replay = std::nullopt, const TRules& rules = {});
     ~TMain() override;
 
     // The four lines on show (held as built; the labels show them).
@@ -69,6 +71,11 @@ public:
     // stays saved as it was.  A run of another list is refused, as a
     // reference of another list is.
     void ContinueSavedRun(const std::string& path);
+    // Begins a new run under the house rules `rules`, seeded from the clock,
+    // with its start-up surge rolled, and saves it as a run of its own; the
+    // run that was on show stays saved as it was.  Rules that the list cannot
+    // follow are refused, and the run on show goes on.
+    void StartRun(const TRules& rules);
 
     // The effect list as loaded (SurgeList).
     const TEffectList& EffectList() const { return SurgeList; }
@@ -146,8 +153,20 @@ private:
     void RunNext(TRunCommand command);
     // The run's new last sheet goes on show and among the latest sheets.
     void SheetMade();
-    // The run begins: its seed is the dice's state before their first roll.
-    void BeginRun(TFingerprint list);
+    // The run begins under `rules`: its seed is the dice's state before their
+    // first roll.
+    void BeginRun(TFingerprint list, const TRules& rules = {});
+    // The rules asked for, less only my list when the list cannot follow it,
+    // as the error box then says: the one rule that a list can refuse.
+    TRules Followable(TRules rules) const;
+    // Ends the run on show, which stays saved as it stands, and begins one
+    // from `seed` under `rules`, whose first sheets `make` makes.  They are
+    // saved once it is done: with `recorder` when given, else as a new run of
+    // `list` in `folder`; when it fails part way, what it made is saved as a
+    // new run.
+    void ReplaceRun(std::uint32_t seed, const TRules& rules, std::unique_ptr<TRunRecorder> recorder,
+                    const std::optional<std::string>& folder, const std::optional<std::string>& list,
+                    const std::function<void()>& make);
     // The reference's commands, run on as RunNext runs them, with the cues
     // silent; the last sheet they make is on show.
     void ReplayRun(const TReference& reference);
@@ -163,6 +182,7 @@ private:
     SurgeSheet SheetOnShow;
     std::optional<std::string> ListPath;
     std::optional<TReference> ReplayOf;
+    TRules StartRules; // the house rules asked for at start, without a reference
     TSessionHistory History{0, NoListFingerprint()};
     std::optional<std::size_t> Shown;
     // The run's latest sheets as they were made, so that a step back among

@@ -2,11 +2,16 @@
 // forward buttons, the right-click menu, and the tooltips of cut-off lines.
 #include "FrmMain.h"
 
+#include "Platform.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,16 +41,45 @@ void TMain::contextMenuEvent(QContextMenuEvent* event)
         {"&History", QKeySequence(Qt::CTRL | Qt::Key_H), TMenuCommand::History, true},
         {"&Exit", QKeySequence(Qt::Key_E), TMenuCommand::Exit, true},
     };
+    QAction* exit = nullptr; // the last item
     for (const auto& item : items) {
         QAction* action = menu.addAction(QString::fromLatin1(item.Text));
         action->setShortcut(item.Keys);
         action->setShortcutVisibleInContextMenu(true);
         action->setEnabled(item.Enabled);
         action->setData(static_cast<int>(item.Command));
+        exit = action;
+    }
+    // The run's house rules, before Exit: a change begins a new run.
+    const struct {
+        const char* Text;
+        bool TRules::*Rule;
+    } rules[] = {
+        {"&Only my list", &TRules::OnlyMyList},
+        {"&No repeats", &TRules::NoRepeats},
+        {"&Dice rolled", &TRules::RollDice},
+    };
+    auto* houseRules = new QMenu(QStringLiteral("House &rules"), &menu);
+    menu.insertMenu(exit, houseRules);
+    std::vector<std::pair<const QAction*, bool TRules::*>> ruleItems;
+    for (const auto& rule : rules) {
+        QAction* action = houseRules->addAction(QString::fromLatin1(rule.Text));
+        action->setCheckable(true);
+        action->setChecked(History.Rules().*rule.Rule);
+        ruleItems.emplace_back(action, rule.Rule);
     }
     const QAction* chosen = menu.exec(event->globalPos());
     if (!chosen)
         return;
+    for (const auto& [action, rule] : ruleItems) {
+        if (action != chosen)
+            continue;
+        TRules changed = History.Rules();
+        changed.*rule = !(changed.*rule);
+        platform::Guarded([&] { StartRun(changed); });
+        ShowSheet();
+        return;
+    }
     switch (static_cast<TMenuCommand>(chosen->data().toInt())) {
     case TMenuCommand::Surge: Command(&TMain::SpeedButton4Click, SpeedButton4); break;
     case TMenuCommand::Dweomer: Command(&TMain::SpeedButton3Click, SpeedButton3); break;

@@ -11,12 +11,21 @@
 
 #include <unistd.h>
 
-void TMain::BeginRun(TFingerprint list)
+void TMain::BeginRun(TFingerprint list, const TRules& rules)
 {
-    History = TSessionHistory(Dice.PlatformSeed, list);
+    History = TSessionHistory(Dice.PlatformSeed, list, rules);
     Shown.reset();
     Recent.clear();
     Stretch.clear();
+}
+
+TRules TMain::Followable(TRules rules) const
+{
+    if (const std::optional<std::string> why = RulesRefused(rules, SurgeList)) {
+        rules.OnlyMyList = false;
+        platform::Guarded([&] { throw std::runtime_error(*why); });
+    }
+    return rules;
 }
 
 void TMain::ReplayRun(const TReference& reference)
@@ -128,30 +137,57 @@ void TMain::ContinueSavedRun(const std::string& path)
     const TReference reference = recorder->Run()->Last();
     if (const std::optional<std::string> why = ListMismatch(reference, History.List()))
         throw std::runtime_error(*why);
+    if (const std::optional<std::string> why = RulesRefused(reference.Rules, SurgeList))
+        throw std::runtime_error(*why);
+    const std::optional<std::string> list = recorder->Run()->List;
+    ReplaceRun(reference.Seed, reference.Rules, std::move(recorder),
+               RunFolder.value_or(path.substr(0, path.find_last_of('/'))), list, [&] { ReplayRun(reference); });
+    ShowSheet();
+}
+
+void TMain::StartRun(const TRules& rules)
+{
+    if (const std::optional<std::string> why = RulesRefused(rules, SurgeList))
+        throw std::runtime_error(*why);
+    // Saved beside the run on show.
+    std::optional<std::string> folder = RunFolder;
+    if (const std::string saved = SavedIn(); !folder && !saved.empty())
+        folder = saved.substr(0, saved.find_last_of('/'));
+    // Seeded and rolled as a new start is: the roar of its start-up surge
+    // sounds.
+    Dice.SeedPlatformRandom();
+    ReplaceRun(Dice.PlatformSeed, rules, nullptr, folder, ListPath, [this] { SpeedButton4Click(this); });
+    ShowSheet();
+}
+
+void TMain::ReplaceRun(std::uint32_t seed, const TRules& rules, std::unique_ptr<TRunRecorder> recorder,
+                       const std::optional<std::string>& folder, const std::optional<std::string>& list,
+                       const std::function<void()>& make)
+{
     // The run on show is saved as it stands: its file is closed.
     Recorder.reset();
-    NotSavedWhy.reset();
-    Dice.PlatformSeed = reference.Seed;
-    BeginRun(History.List());
-    Replacing = true;
-    try {
-        ReplayRun(reference);
-    } catch (...) {
+    // No generator of the run before reaches this one.
+    Reseed(Dice, seed);
+    BeginRun(History.List(), rules);
+    const auto saveFrom = [&](std::unique_ptr<TRunRecorder> with) {
         Replacing = false;
-        // What was made again is saved as a run of its own.
-        const std::string folder = RunFolder.value_or(path.substr(0, path.find_last_of('/')));
-        SaveRunWith(std::make_unique<TRunRecorder>(folder, recorder->Run()->List), RunFolder);
         if (HistoryView)
             HistoryView->RunReplaced();
+        if (!with && folder)
+            with = std::make_unique<TRunRecorder>(*folder, list);
+        if (with)
+            SaveRunWith(std::move(with), RunFolder);
+        ListEarlierRuns();
+    };
+    Replacing = true;
+    try {
+        make();
+    } catch (...) {
+        // What was made is saved as a run of its own.
+        saveFrom(nullptr);
         throw;
     }
-    Replacing = false;
-    SheetOnShow = History.Last();
-    if (HistoryView)
-        HistoryView->RunReplaced();
-    SaveRunWith(std::move(recorder), RunFolder);
-    ListEarlierRuns();
-    ShowSheet();
+    saveFrom(std::move(recorder));
 }
 
 void TMain::ShowRunSheet(std::size_t index)

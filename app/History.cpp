@@ -388,9 +388,13 @@ THistoryWindow::THistoryWindow(const TSessionHistory& history, const TEffectList
 
 void THistoryWindow::ShowSeed()
 {
-    Seed->setText(QStringLiteral("Seed %1 \u00b7 effect list %2")
-                      .arg(History.Seed())
-                      .arg(QString::fromLatin1(FormatFingerprint(History.List()))));
+    QString seed = QStringLiteral("Seed %1 \u00b7 effect list %2")
+                       .arg(History.Seed())
+                       .arg(QString::fromLatin1(FormatFingerprint(History.List())));
+    // The run's house rules on a line of their own under it, when it has any.
+    if (const std::string rules = DescribeRules(History.Rules()); !rules.empty())
+        seed += u'\n' + QString::fromLatin1(rules);
+    Seed->setText(seed);
 }
 
 void THistoryWindow::Follow(std::size_t sheet)

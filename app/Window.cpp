@@ -154,7 +154,7 @@ int RunWindow(const char* program, const TLaunch& launch)
                 else
                     dice.SeedPlatformRandom();
             },
-            replay);
+            replay, launch.Rules);
         // Saved from here on: the run continued, once it is all on show
         // again, or else a new one.
         if (continued && window.Session().Size() == continued->Run()->Sheets)

@@ -50,6 +50,31 @@ QCommandLineOption ContinueOption()
                            "its history, and save on. 'quillovar runs' lists the saved runs.")};
 }
 
+// The window's house rules, each an option of its own, in the order a
+// reference writes them.
+struct TRuleOption {
+    const char* Name;
+    bool TRules::*Rule;
+    const char* Summary;
+};
+constexpr TRuleOption RuleOptions[] = {
+    {"only-my-list", &TRules::OnlyMyList,
+     "House rule of the run: every Effect comes from the effect list, none from the built-in effects."},
+    {"no-repeats", &TRules::NoRepeats,
+     "House rule of the run: no effect comes twice until every effect has come once."},
+    {"roll-dice", &TRules::RollDice,
+     "House rule of the run: every dice expression in the lines is rolled and shown with its total."},
+};
+
+// The first house rule option given, or none.
+const char* RuleOptionSet(const QCommandLineParser& parser)
+{
+    for (const TRuleOption& option : RuleOptions)
+        if (parser.isSet(QString::fromLatin1(option.Name)))
+            return option.Name;
+    return nullptr;
+}
+
 // What a file holds up to its end, or the error number that stopped the
 // read, or that it holds more than MaxReferenceBytes.
 struct TReadText {
@@ -89,6 +114,8 @@ void AddTopOptions(QCommandLineParser& parser, bool withQtOptions)
     parser.addOption(EffectsOption());
     parser.addOption(ReplayOption());
     parser.addOption(ContinueOption());
+    for (const TRuleOption& option : RuleOptions)
+        parser.addOption({QString::fromLatin1(option.Name), QString::fromLatin1(option.Summary)});
     AddQtOptions(parser, withQtOptions);
     parser.addPositionalArgument(QStringLiteral("command"), CommandNames() + QStringLiteral("; none opens the window."),
                                  QStringLiteral("[command]"));
@@ -124,6 +151,9 @@ TLaunch CommandLaunch(const QCommandLineParser& parser, const QStringList& posit
                             .arg(name, Program));
     if (parser.isSet(QStringLiteral("continue")))
         return BadUsage(QStringLiteral("--continue before '%1' is an option of the window").arg(name));
+    if (const char* rule = RuleOptionSet(parser))
+        return BadUsage(
+            QStringLiteral("--%1 before '%2' is an option of the window").arg(QString::fromLatin1(rule), name));
     for (const TQtOption& o : QtOptions())
         if (parser.isSet(QString::fromLatin1(o.Name)))
             return BadUsage(
@@ -186,9 +216,16 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
     }
     if (const std::optional<QString> effects = LastValue(parser, "effects"))
         launch.Effects = Bytes(*effects);
+    // A reference and a saved run carry the rules they were made with.
+    const char* rule = RuleOptionSet(parser);
+    for (const TRuleOption& option : RuleOptions)
+        launch.Rules.*option.Rule = parser.isSet(QString::fromLatin1(option.Name));
     if (const std::optional<QString> replay = LastValue(parser, "replay")) {
         if (launch.Seed)
             return BadUsage(QStringLiteral("--replay names the seed and the commands: it cannot go with --seed"));
+        if (rule)
+            return BadUsage(QStringLiteral("--replay takes the rules from the reference: it cannot go with --%1")
+                                .arg(QString::fromLatin1(rule)));
         auto reference = ReplayReference(*replay);
         if (const QString* problem = std::get_if<QString>(&reference))
             return BadUsage(*problem);
@@ -199,6 +236,10 @@ TLaunch TopLaunch(const QCommandLineParser& parser)
             return BadUsage(QStringLiteral("--continue goes on with a saved run, its seed and its commands: it cannot "
                                            "go with --%1")
                                 .arg(launch.Replay ? QStringLiteral("replay") : QStringLiteral("seed")));
+        if (rule)
+            return BadUsage(QStringLiteral("--continue goes on with a saved run under its own rules: it cannot go "
+                                           "with --%1")
+                                .arg(QString::fromLatin1(rule)));
         launch.Continue = true;
     }
     launch.Platform = LastValue(parser, "platform");

@@ -28,6 +28,7 @@ struct TLaunch {
     std::optional<std::string> Effects; // --effects FILE (bytes)
     std::optional<TReference> Replay;   // --replay REF (or - or @FILE): opens on its last sheet
     bool Continue = false;              // --continue: goes on with the newest saved run
+    TRules Rules;                       // --only-my-list, --no-repeats, --roll-dice: a new run's
     std::optional<QString> Platform;    // Qt's -platform
     bool Display = false;               // Qt's -display is given
     // Qt's options as the parse found them, in the order given: each name

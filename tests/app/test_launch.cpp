@@ -122,6 +122,54 @@ private slots:
         QCOMPARE(launch.Effects, std::optional<std::string>("x.txt"));
     }
 
+    // The house rules of the window's new run; a reference and a saved run
+    // bring their own, so the options are refused with either, and before a
+    // command, as the window's options are; so is a reference with a rule
+    // this version does not know, named.
+    void houseRuleOptions_data()
+    {
+        QTest::addColumn<TWords>("args");
+        QTest::addColumn<QString>("rules");   // as a reference writes them, when the window opens
+        QTest::addColumn<QString>("problem"); // bad usage: what it says
+        QTest::newRow("none") << TWords{} << "" << QString();
+        QTest::newRow("two, with a seed") << TWords{"--roll-dice", "--seed", "7", "--no-repeats"} << "rnd" << QString();
+        QTest::newRow("only my list") << TWords{"--only-my-list", "--effects", "x.txt"} << "rl" << QString();
+        QTest::newRow("from a reference") << TWords{"--replay", "42-RDN-2s"} << "rnd" << QString();
+        QTest::newRow("with --replay") << TWords{"--replay", "42-s", "--no-repeats"} << ""
+                                       << "--replay takes the rules from the reference: it cannot go with --no-repeats";
+        QTest::newRow("before --replay of a reference with rules")
+            << TWords{"--roll-dice", "--replay", "42-rd-s"} << ""
+            << "--replay takes the rules from the reference: it cannot go with --roll-dice";
+        QTest::newRow("with --continue")
+            << TWords{"--continue", "--only-my-list", "--roll-dice"} << ""
+            << "--continue goes on with a saved run under its own rules: it cannot go with --only-my-list";
+        QTest::newRow("before a command") << TWords{"--no-repeats", "roll"} << ""
+                                          << "--no-repeats before 'roll' is an option of the window";
+        QTest::newRow("an unknown rule in --replay")
+            << TWords{"--replay", "42-rnx-s"} << ""
+            << "invalid reference '42-rnx-s': unknown rule 'x': this version knows l (only my list), n (no "
+               "repeats) and d (dice rolled); a run is never replayed without a rule it was made with";
+    }
+
+    void houseRuleOptions()
+    {
+        QFETCH(TWords, args);
+        QFETCH(QString, rules);
+        QFETCH(QString, problem);
+        args.insert(args.begin(), "quillovar");
+        const TLaunch launch = ParseLaunch(args);
+        if (!problem.isEmpty()) {
+            QCOMPARE(launch.Action, TLaunch::TAction::BadUsage);
+            QCOMPARE(launch.Problem, problem);
+            return;
+        }
+        QVERIFY2(launch.OpenWindow(), qPrintable(launch.Problem));
+        const TRules& found = launch.Replay ? launch.Replay->Rules : launch.Rules;
+        QCOMPARE(QString::fromStdString(FormatRules(found)), rules);
+        if (launch.Replay)
+            QVERIFY(!launch.Rules.Any());
+    }
+
     // The last geometry given is the one the window takes.
     void lastGeometryCounts()
     {

@@ -6,6 +6,7 @@
 #include "FrmMain.h"
 #include "History.h"
 #include "Platform.h"
+#include "RunStore.h"
 #include "effectlist.h"
 #include "session.h"
 #include "surge.h"
@@ -19,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -40,22 +43,30 @@ const QByteArray ListBytes = "0001 %target% and %caster% trade places with the n
                              "0002 Rock&&Roll: %caster% sings for one round.\r\n"
                              "0003 A rain of %objects% falls on %target%.\r\n";
 
+// Templates with dice to roll, for the house rules.
+const QByteArray DiceListBytes = "0001 %target% takes 3d6 fire damage.\r\n"
+                                 "0002 A rain of %objects% falls for d4 rounds.\r\n";
+
 constexpr std::uint32_t Seed = 42;
 
 // An effect list in a folder of its own, named to the window by its path.
 class TList {
 public:
-    TList()
+    explicit TList(const QByteArray& bytes = ListBytes) : Bytes(bytes)
     {
         QFile file(Dir.filePath("Surges.txt"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(ListBytes) != ListBytes.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size())
             qFatal("cannot write the effect list");
     }
     std::string Path() const { return QFile::encodeName(Dir.filePath("Surges.txt")).toStdString(); }
     static TEffectList Templates() { return ParseEffectList(ListBytes.toStdString()); }
     static TFingerprint Print() { return ListFingerprint(ListBytes.toStdString()); }
+    // The templates this one holds, and their fingerprint.
+    TEffectList Held() const { return ParseEffectList(Bytes.toStdString()); }
+    TFingerprint HeldPrint() const { return ListFingerprint(Bytes.toStdString()); }
 
 private:
+    QByteArray Bytes;
     QTemporaryDir Dir;
 };
 
@@ -72,7 +83,7 @@ struct TBoxes {
 // A window seeded with Seed whose clicks and roars are counted, not heard.
 struct TSeededWindow {
     explicit TSeededWindow(const TList& list, const std::optional<TReference>& replay = std::nullopt,
-                           std::uint32_t seed = Seed)
+                           std::uint32_t seed = Seed, const TRules& rules = {})
         : Window(
               list.Path(),
               [this, seed](TRollContext& dice) {
@@ -80,7 +91,7 @@ struct TSeededWindow {
                   dice.PlayClick = [this] { ++Clicks; };
                   dice.PlayRoar = [this] { ++Roars; };
               },
-              replay)
+              replay, rules)
     {
     }
     TSeededWindow(const TSeededWindow&) = delete;
@@ -201,6 +212,62 @@ void WithMenu(TMain& window, const std::function<void(QMenu&)>& use)
     QVERIFY2(opened, "no menu opened");
 }
 
+// The sheets of a reference, replayed under its rules on `list`.
+std::vector<SurgeSheet> ReplayedOn(const TReference& reference, const TEffectList& list)
+{
+    std::vector<SurgeSheet> sheets;
+    TRollContext dice;
+    Replay(reference, dice, list, [&](const SurgeSheet& sheet, const TMaker&) { sheets.push_back(sheet); });
+    return sheets;
+}
+
+// The house rules as a reference writes them ("rnd"; "" for none).
+TRules RulesOf(const QString& letters)
+{
+    if (letters.isEmpty())
+        return {};
+    const TRulesParse parse = ParseRules(letters.toStdString());
+    if (!parse.Rules)
+        qFatal("no rules: %s", parse.Error.c_str());
+    return *parse.Rules;
+}
+
+// The right-click menu's house rules, each with whether it is checked, in
+// the order shown, their access-key marks left out.
+QStringList RulesInMenu(TMain& window)
+{
+    QStringList shown;
+    WithMenu(window, [&](QMenu& menu) {
+        for (const QAction* action : menu.actions())
+            if (const QMenu* rules = action->menu<QMenu*>()) {
+                for (const QAction* rule : rules->actions())
+                    shown << rule->text().remove(u'&') + (rule->isChecked() ? " [x]" : " [ ]");
+            }
+        menu.close();
+    });
+    return shown;
+}
+
+// Picks the house rule named `rule` in the right-click menu, with the keys,
+// as a user does: the submenu opened, the rule made current, Enter.
+void PickRule(TMain& window, const QString& rule)
+{
+    WithMenu(window, [&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (action->menu<QMenu*>())
+                menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Right);
+        auto* rules = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!rules || rules == &menu) {
+            menu.close();
+            QFAIL("the house rules did not open");
+        }
+        for (QAction* action : rules->actions())
+            if (action->text().remove(u'&') == rule)
+                rules->setActiveAction(action);
+        QTest::keyClick(rules, Qt::Key_Return);
+    });
+}
 } // namespace
 
 class TestRun : public QObject {
@@ -434,7 +501,7 @@ private slots:
             menu.close();
         });
         QCOMPARE(listed, QStringList({"Surge S", "Dweomer D", "Copy Ctrl+C", "Back Alt+Left", "Forward Alt+Right",
-                                      "History Ctrl+H", "Exit E"}));
+                                      "History Ctrl+H", "House rules ", "Exit E"}));
         QVERIFY2(!backEnabled, "Back is offered on the first sheet");
         QCOMPARE(window.Session().Size(), std::size_t{1});
     }
@@ -791,6 +858,211 @@ private slots:
         QVERIFY(replayed == made);
         for (std::size_t i = 0; i < made.size(); ++i)
             QVERIFY2(window.Session().Sheet(i, window.EffectList()) == made[i], qPrintable(QString::number(i)));
+    }
+
+    // The house rules given at start: the start-up surge and every command
+    // after it follow them, each sheet as the reference with those rules
+    // replays it; Copy copies the sheet as shown, its dice rolled; the
+    // history window names the rules under the seed, and nothing without.
+    void houseRulesAtStart_data()
+    {
+        QTest::addColumn<QString>("rules"); // as a reference writes them
+        QTest::newRow("none") << "";
+        QTest::newRow("only my list, dice rolled") << "rld";
+        QTest::newRow("no repeats") << "rn";
+        QTest::newRow("all three") << "rlnd";
+    }
+
+    void houseRulesAtStart()
+    {
+        QFETCH(QString, rules);
+        const TRules asked = RulesOf(rules);
+        const TList list(DiceListBytes);
+        TBoxes boxes;
+        TSeededWindow seeded(list, std::nullopt, Seed, asked);
+        TMain& window = seeded.Window;
+        Type(window, "dss");
+        QVERIFY2(boxes.Shown.isEmpty(), qPrintable(boxes.Shown.join('\n')));
+        QCOMPARE(window.Session().Rules(), asked);
+        const TReference reference = window.Session().Reference(3);
+        const QString print = QString::fromLatin1(FormatFingerprint(list.HeldPrint()));
+        QCOMPARE(QString::fromStdString(FormatReference(reference)),
+                 rules.isEmpty() ? "42-sd2s-" + print : "42-" + rules + "-sd2s-" + print);
+        const std::vector<SurgeSheet> expected = ReplayedOn(reference, list.Held());
+        QCOMPARE(expected.size(), std::size_t{4});
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QVERIFY2(window.Session().Sheet(i, window.EffectList()) == expected[i], qPrintable(QString::number(i)));
+        QCOMPARE(window.Sheet(), expected.back());
+        Back(window);
+        QCOMPARE(window.Sheet(), expected[2]);
+
+        QGuiApplication::clipboard()->setText("something else");
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, QString::fromLatin1(CopyText(expected[2])));
+        if (asked.OnlyMyList && asked.RollDice)
+            QVERIFY2(copied.contains(QRegularExpression("Effect: .* [0-9]+ \\((3d6|d4)\\) ")), qPrintable(copied));
+
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        auto* top = window.HistoryWindow()->findChild<QLabel*>();
+        QVERIFY(top);
+        const QString seed = "Seed 42 \u00b7 effect list " + print;
+        QCOMPARE(top->text(), rules.isEmpty() ? seed : seed + '\n' + QString::fromStdString(DescribeRules(asked)));
+    }
+
+    // The right-click menu's house rules are the run's; picking one begins
+    // a new run under the rules so changed, seeded anew, its start-up surge
+    // rolled with no click, saved as a run of its own, and the run before
+    // stays saved as it was.  Unchecking one does the same.
+    void theMenusHouseRulesBeginANewRun()
+    {
+        const TList list(DiceListBytes);
+        TBoxes boxes;
+        QTemporaryDir runs;
+        const std::string folder = QFile::encodeName(runs.path()).toStdString();
+        TSeededWindow seeded(list, std::nullopt, Seed, TRules{.NoRepeats = true});
+        TMain& window = seeded.Window;
+        window.SaveRunWith(std::make_unique<TRunRecorder>(folder, list.Path()), folder);
+        Type(window, "sd");
+        const std::string before = window.SavedIn();
+        const TReference left = window.Session().Reference(2);
+        QCOMPARE(RulesInMenu(window), QStringList({"Only my list [ ]", "No repeats [x]", "Dice rolled [ ]"}));
+        QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+        THistoryWindow* history = window.HistoryWindow();
+        const int clicks = seeded.Clicks;
+
+        PickRule(window, "Dice rolled");
+        QVERIFY2(boxes.Shown.isEmpty(), qPrintable(boxes.Shown.join('\n')));
+        QCOMPARE(window.Session().Rules(), (TRules{.NoRepeats = true, .RollDice = true}));
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+        QCOMPARE(window.SheetShown(), std::optional(std::size_t{0}));
+        QCOMPARE(window.Sheet(), ReplayedOn(window.Session().Reference(0), list.Held()).back());
+        QCOMPARE(seeded.Clicks, clicks);
+        QCOMPARE(RulesInMenu(window), QStringList({"Only my list [ ]", "No repeats [x]", "Dice rolled [x]"}));
+        QCOMPARE(history->Model().rowCount(), 1);
+        QVERIFY2(history->findChild<QLabel*>()->text().endsWith("\nHouse rules: no repeats, dice rolled"),
+                 qPrintable(history->findChild<QLabel*>()->text()));
+        QCOMPARE(history->EarlierRuns().model()->rowCount(), 1);
+        QVERIFY(!window.SavedIn().empty() && window.SavedIn() != before);
+        QVERIFY(ReadRun(before).Run->Last() == left);
+
+        Type(window, "s");
+        QCOMPARE(window.Sheet(), ReplayedOn(window.Session().Reference(1), list.Held()).back());
+        QVERIFY(ReadRun(window.SavedIn()).Run->Last() == window.Session().Reference(1));
+
+        PickRule(window, "No repeats");
+        QCOMPARE(window.Session().Rules(), (TRules{.RollDice = true}));
+        QCOMPARE(window.Session().Size(), std::size_t{1});
+        QCOMPARE(ListRuns(folder).Runs.size(), std::size_t{3});
+        QCOMPARE(history->EarlierRuns().model()->rowCount(), 2);
+    }
+
+    // Only my list with no template to take, on an empty list or none, is
+    // refused in the error box, and the run goes on without it: at start
+    // the run begins under the other rules; from the menu the run on show
+    // goes on as it was; a reference that asks for it is not replayed.
+    void onlyMyListWithoutATemplateIsRefused_data()
+    {
+        QTest::addColumn<bool>("emptyList"); // else none is found
+        QTest::addColumn<QString>("start");  // the rules at start
+        QTest::addColumn<QString>("replay"); // a reference to open on
+        QTest::addColumn<bool>("fromMenu");  // only my list picked in the menu
+        QTest::addColumn<QString>("rules");  // the run's rules then
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("at start, an empty list") << true << "rln"
+                                                 << "" << false << "rn" << 1;
+        QTest::newRow("at start, no list") << false << "rln"
+                                           << "" << false << "rn" << 0;
+        QTest::newRow("from the menu, an empty list") << true << "rd"
+                                                      << "" << true << "rd" << 1;
+        QTest::newRow("from the menu, no list") << false << ""
+                                                << "" << true << "" << 0;
+        QTest::newRow("a reference, an empty list") << true << ""
+                                                    << "42-rl-2s" << false << "" << 0;
+        QTest::newRow("a reference, no list") << false << ""
+                                              << "42-rld-s" << false << "" << 0;
+    }
+
+    void onlyMyListWithoutATemplateIsRefused()
+    {
+        QFETCH(bool, emptyList);
+        QFETCH(QString, start);
+        QFETCH(QString, replay);
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, rules);
+        QFETCH(int, sheets);
+        const TList empty{QByteArray()};
+        TBoxes boxes;
+        std::optional<TReference> reference;
+        if (!replay.isEmpty())
+            reference = ParseReference(replay.toStdString()).Reference;
+        TMain window(
+            emptyList ? std::optional(empty.Path()) : std::nullopt, [](TRollContext& dice) { dice.PlatformSeed = 7; },
+            reference, RulesOf(start));
+        if (fromMenu)
+            PickRule(window, "Only my list");
+        const QString refused = QString::fromStdString(*RulesRefused({.OnlyMyList = true}, {})) + '.';
+        QCOMPARE(boxes.Shown, emptyList ? QStringList{refused} : QStringList({"File not found.", refused}));
+        QCOMPARE(window.Session().Rules(), RulesOf(rules));
+        QCOMPARE(window.Session().Size(), std::size_t(sheets));
+        if (sheets > 0)
+            QCOMPARE(window.Session().Seed(), 7u);
+        QVERIFY(RulesInMenu(window).contains("Only my list [ ]"));
+        if (reference)
+            QCOMPARE(window.Sheet(), SurgeSheet{});
+    }
+
+    // --replay with rules opens on the reference's last sheet under them,
+    // and the run goes on under them.
+    void replayKeepsTheReferencesRules()
+    {
+        const TList list(DiceListBytes);
+        TBoxes boxes;
+        const TReference reference = *ParseReference("42-rnd-sd2s").Reference;
+        TSeededWindow seeded(list, reference, 7);
+        TMain& window = seeded.Window;
+        QVERIFY(boxes.Shown.isEmpty());
+        QCOMPARE(window.Session().Rules(), reference.Rules);
+        QCOMPARE(window.Sheet(), ReplayedOn(reference, list.Held()).back());
+        Type(window, "ds");
+        QCOMPARE(QString::fromStdString(window.Session().ReferenceText(5)),
+                 "42-rnd-sd2sds-" + QString::fromLatin1(FormatFingerprint(list.HeldPrint())));
+        QCOMPARE(window.Sheet(), ReplayedOn(window.Session().Reference(5), list.Held()).back());
+    }
+
+    // A saved run goes on under its own rules, each sheet as its reference
+    // replays it, also in a window whose dice have rolled already: nothing
+    // of the run on show reaches it.
+    void aSavedRunGoesOnUnderItsRules()
+    {
+        const TList list(DiceListBytes);
+        TBoxes boxes;
+        QTemporaryDir runs;
+        const std::string folder = QFile::encodeName(runs.path()).toStdString();
+        const TRules rules{.OnlyMyList = true, .RollDice = true};
+        std::string saved;
+        {
+            TSeededWindow first(list, std::nullopt, 7, rules);
+            first.Window.SaveRunWith(std::make_unique<TRunRecorder>(folder, list.Path()), folder);
+            Type(first.Window, "sd");
+            saved = first.Window.SavedIn();
+        }
+        TSeededWindow second(list);
+        TMain& window = second.Window;
+        window.SaveRunWith(std::make_unique<TRunRecorder>(folder, list.Path()), folder);
+        Type(window, "ss");
+        window.ContinueSavedRun(saved);
+        QVERIFY2(boxes.Shown.isEmpty(), qPrintable(boxes.Shown.join('\n')));
+        QCOMPARE(window.Session().Rules(), rules);
+        QCOMPARE(window.Session().Seed(), 7u);
+        const TReference reference{7, "ssd", list.HeldPrint(), rules};
+        QCOMPARE(window.Sheet(), ReplayedOn(reference, list.Held()).back());
+        Type(window, "s");
+        QCOMPARE(window.Sheet(), ReplayedOn({7, "ssds", list.HeldPrint(), rules}, list.Held()).back());
+        const TReadRun read = ReadRun(window.SavedIn());
+        QVERIFY2(read.Run, read.Why.c_str());
+        QCOMPARE(QString::fromStdString(FormatReference(read.Run->Last())),
+                 QString::fromStdString(window.Session().ReferenceText(3)));
     }
 };
 
