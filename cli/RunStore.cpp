@@ -179,7 +179,9 @@ int OpenToRead(const std::string& path, int flags, std::string& why)
 {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        why = errno == ELOOP ? "it is a symbolic link" : Because(errno);
+        const int error = errno;
+        why = error == ELOOP ? "it is a symbolic link" : Because(error);
+        errno = error;
         return -1;
     }
     struct stat st {};
@@ -516,6 +518,16 @@ std::unique_ptr<TRunRecorder> TRunRecorder::Continue(const std::string& path)
     std::string why;
     const int fd = OpenToRead(path, O_RDWR | O_APPEND, why);
     if (fd < 0) {
+        // A run that may be read but not written is shown all the same,
+        // and not saved.
+        const int error = errno;
+        if (error == EACCES || error == EROFS || error == EPERM) {
+            if (TReadRun read = ReadRun(path); read.Run) {
+                recorder->Continued = std::move(read.Run);
+                recorder->Stop("cannot write " + path + ": " + why);
+                return recorder;
+            }
+        }
         recorder->Stop(path + ": " + why);
         return recorder;
     }

@@ -14,10 +14,10 @@ cp "$E2E_FIXTURES/Surges.txt" "$work/"
 rolls=$E2E_TMP/rolls.txt
 store=$XDG_STATE_HOME/quillovar/runs
 
-# Ten quiet surges: no roar holds the window.
-quiet_seed "$work" 10 "$rolls"
+# Twelve quiet surges: no roar holds the window.
+quiet_seed "$work" 12 "$rolls"
 note "seed $seed"
-for k in $(seq 1 10); do
+for k in $(seq 1 12); do
     surge_text "$rolls" "$k" "$E2E_TMP/expected$k"
 done
 
@@ -170,6 +170,36 @@ press e
 expect_exit "$APP_PID" 30
 grep -q "foreign.run: it is no run saved by quillovar; passed over" "$E2E_TMP/app.err" ||
     fail "the window does not name the foreign file: $(cat "$E2E_TMP/app.err")"
+
+# A store that may be read but not written: --continue opens the run all
+# the same, says once that it is not being saved, and leaves it as it was.
+if [ -n "$mounts" ]; then
+    cat >"$E2E_TMP/read-only-store" <<SCRIPT
+#!/bin/bash
+set -e
+mount --bind "$XDG_STATE_HOME" "$XDG_STATE_HOME"
+mount -o remount,bind,ro "$XDG_STATE_HOME"
+exec "$QUILLOVAR" "\$@"
+SCRIPT
+    chmod +x "$E2E_TMP/read-only-store"
+    rm -f "$store/foreign.run" "$store/newer.run"
+    (cd "$work" && exec env --default-signal=INT,TERM unshare -m "$E2E_TMP/read-only-store" --continue) \
+        >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+    APP_PID=$!
+    E2E_PIDS+=("$APP_PID")
+    main_window
+    copy_and_expect "$E2E_TMP/expected$((sheets + 3))" "--continue on a read-only store"
+    press s
+    copy_and_expect "$E2E_TMP/expected$((sheets + 4))" "a Surge on a read-only store"
+    press e
+    expect_exit "$APP_PID" 30
+    [ "$(grep -c . "$E2E_TMP/app.err")" -eq 1 ] &&
+        grep -q "^quillovar: This run is not being saved: cannot write .*: Read-only file system$" "$E2E_TMP/app.err" ||
+        fail "stderr says: $(cat "$E2E_TMP/app.err")"
+    grep -q "  $((sheets + 3)) sheets  " <(runs_line) || fail "the read-only run changed: $(runs_line)"
+else
+    note "skipped --continue on a read-only store: no mount namespace to be had"
+fi
 
 # With no saved run, --continue says so and starts as usual: a new run of
 # one sheet, saved.
