@@ -215,3 +215,23 @@ press e
 expect_exit "$APP_PID" 30
 grep -q "^quillovar: no saved run to continue; a new run begins$" "$E2E_TMP/app.err" ||
     fail "stderr says: $(cat "$E2E_TMP/app.err")"
+
+# Usage and trouble, each with its status and message.
+while IFS='|' read -r args status message; do
+    read -ra words <<<"$args"
+    got=$("$QUILLOVAR" "${words[@]}" 2>&1 >/dev/null)
+    code=$?
+    [ "$code" = "$status" ] || fail "quillovar $args: status $code, not $status ($got)"
+    [[ $got == *"$message"* ]] || fail "quillovar $args says: $got"
+done <<'EOF2'
+--continue --seed 3|2|--continue goes on with a saved run, its seed and its commands: it cannot go with --seed
+--continue --replay 1-s|2|it cannot go with --replay
+--continue roll|2|--continue before 'roll' is an option of the window
+runs extra|2|runs takes no arguments: 'extra'
+EOF2
+: >"$E2E_TMP/not-a-folder"
+got=$(XDG_STATE_HOME=$E2E_TMP/not-a-folder "$QUILLOVAR" runs 2>&1 >/dev/null)
+code=$?
+[ "$code" = 2 ] && [[ $got == *"cannot read the folder: Not a directory"* ]] ||
+    fail "runs on a state home that is a file: status $code, $got"
+note "usage and trouble ok"
