@@ -98,10 +98,13 @@ describe('sounds', () => {
   const roarFetched = page => page.evaluate(() => performance.getEntriesByType('resource')
     .some(entry => entry.name.endsWith('/roar.wav')));
 
-  test('with Sound on, the audio context is made after start-up, not in a press; the roar is fetched at the first press', async () => {
+  test('with Sound on, the audio context waits for a sign of the user and is made outside a press; the roar is fetched at the first press', async () => {
     const ctx = await context();
     try {
       const page = await open(ctx, '?seed=1', { init: [[noSoundBeforePress]] });
+      await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 300)));
+      assert.deepEqual(await contexts(page), { made: 0, inPress: 0 }, 'none for a page nobody uses');
+      await page.mouse.move(5, 5);
       await page.waitForFunction(() => window.__contexts.length === 1, { timeout: 10000 });
       assert.equal(await roarFetched(page), false, 'no roar fetched before sound can play');
       for (const press of ['click Surge', 'click Dweomer', 's'])

@@ -264,17 +264,20 @@ export const contexts = page => page.evaluate(() => ({
   inPress: window.__contexts.filter(made => made.inPress).length,
 }));
 
-// Waits until the page's audio context runs, as it does soon after a press
-// (Firefox's takes a second or so).
-export const soundRuns = page => page.waitForFunction(
-  () => window.__contexts.some(made => made.context.state === 'running'), { timeout: 15000 });
+// Waits until the page's audio context runs.  The page makes it at the
+// first sign of the user, here a pointer that moves, and it runs soon
+// after (Firefox's takes a second or so).
+export async function soundRuns(page) {
+  await page.mouse.move(1, 1);
+  await page.mouse.move(2, 2);
+  await page.waitForFunction(() => window.__contexts.some(made => made.context.state === 'running'), { timeout: 15000 });
+}
 
 // The clicks heard so far.  A click that would come late is left out, so
 // this first waits for the audio to run, where Sound is on.
 export const clicks = async page => {
-  await page.waitForFunction(() => document.getElementById('sound').getAttribute('aria-pressed') !== 'true' ||
-                                   window.__contexts.some(made => made.context.state === 'running'), { timeout: 15000 })
-    .catch(() => {});
+  if (await page.$eval('#sound', button => button.getAttribute('aria-pressed') === 'true'))
+    await soundRuns(page).catch(() => {});
   return heard(page);
 };
 const heard = page => page.evaluate(() => window.__sounds.filter(sound => sound.seconds < 0.5).length);

@@ -2,7 +2,9 @@
 // lets the page start one.  The context is made only while Sound is on,
 // and never inside a press: making one opens the audio device, which can
 // take a browser half a second or more, and a press must show its sheet at
-// once.  A press only asks the context made beforehand to run.
+// once.  It is made at the first sign of the user (a pointer that moves, a
+// touch, a key), after the frame that answers it, and a press only asks it
+// to run; a page that nobody uses opens no audio device.
 
 const STARTING_MS = 5000; // the longest wait for the audio device
 // A click that would sound later than this after its press is left out:
@@ -19,7 +21,7 @@ const sound = (() => {
   // Makes the context after the next paint, so that whatever shows the
   // page's answer to an event comes first; then decodes the sounds, so
   // that no cue waits for them.
-  function prepare() {
+  function make() {
     if (context || making || !settings.sound)
       return making;
     making = new Promise(resolve => afterPaint(() => {
@@ -89,10 +91,23 @@ const sound = (() => {
     }
   }
 
-  // Gets sound ready while Sound is on: the context, made outside any
-  // press, and, once the browser lets sound play, the roar's file too
-  // (not before: it is the largest file of the page, and many visits
-  // never hear it).
+  // The context, made once the user first shows up.
+  const SIGNS = ['pointermove', 'pointerdown', 'touchstart', 'keydown', 'scroll'];
+  let armed = false;
+  function prepare() {
+    if (armed)
+      return;
+    armed = true;
+    const used = () => {
+      SIGNS.forEach(type => window.removeEventListener(type, used, true));
+      make();
+    };
+    SIGNS.forEach(type => window.addEventListener(type, used, { capture: true, passive: true }));
+  }
+
+  // Gets sound ready once the browser lets it play, while Sound is on: the
+  // context, made outside any press, and the roar's file too (not before:
+  // it is the largest file of the page, and many visits never hear it).
   function possible() {
     if (!settings.sound || !allowed())
       return;
@@ -103,7 +118,7 @@ const sound = (() => {
       else
         fetched('roar.wav').catch(() => {});
     }
-    prepare();
+    make();
   }
 
   // In a press or a key: the browser now lets a waiting context run.
@@ -113,13 +128,14 @@ const sound = (() => {
       context.resume().catch(() => {});
   }
 
-  // Resolves once the context runs.  An audio context may take a second
-  // or two to start (Firefox's does), so the page waits for it; it gives
-  // up at once where no sound is allowed, or after STARTING_MS, when the
-  // device never comes.
+  // Resolves once the context runs, made now if need be (a browser may let
+  // a page play sound before a press: only a context can tell).  An audio
+  // context may take a second or two to start (Firefox's does), so the
+  // page waits for it; it gives up at once where no sound is allowed, or
+  // after STARTING_MS, when the device never comes.
   async function running() {
     if (!context)
-      await prepare();
+      await make();
     if (!context)
       return false;
     if (context.state === 'running')
