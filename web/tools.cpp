@@ -15,6 +15,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -127,10 +128,12 @@ EMSCRIPTEN_KEEPALIVE int qv_import_input()
 {
     try {
         TTableImport import = ImportTable(Input);
-        std::string report;
-        for (const std::string& line : ImportReport(import, ""))
-            report += line + "\n";
-        Output = std::move(report);
+        // A message at a time: a table of millions of lines may have as many.
+        Output.clear();
+        ImportReport(import, "", [](std::string_view message) {
+            Output += message;
+            Output += '\n';
+        });
         if (import.Rows == 0)
             return 2;
         Input = std::move(import.List);

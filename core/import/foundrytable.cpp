@@ -6,6 +6,7 @@
 #include "effectlist.h"
 #include "textencoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -194,19 +195,41 @@ private:
         }
         return false;
     }
+    // -? int frac? exp?, read by hand: whole numbers exactly, the others
+    // near enough (a roll table's numbers are whole), in any locale.
     bool Number(double& n)
     {
-        const std::size_t start = At;
-        if (At < Text.size() && Text[At] == '-')
-            ++At;
-        const std::size_t digits = At;
-        while (At < Text.size() && ((Text[At] >= '0' && Text[At] <= '9') || Text[At] == '.' || Text[At] == 'e' ||
-                                    Text[At] == 'E' || Text[At] == '+' || Text[At] == '-'))
-            ++At;
-        if (At == digits || Text[digits] < '0' || Text[digits] > '9')
+        const bool negative = At < Text.size() && Text[At] == '-';
+        At += negative ? 1 : 0;
+        const auto digit = [this] { return At < Text.size() && Text[At] >= '0' && Text[At] <= '9'; };
+        if (!digit())
             return false;
-        const auto [end, error] = std::from_chars(Text.data() + start, Text.data() + At, n);
-        return error == std::errc() && end == Text.data() + At;
+        n = 0;
+        if (Text[At] == '0')
+            ++At;
+        else
+            for (; digit(); ++At)
+                n = n * 10 + (Text[At] - '0');
+        if (At < Text.size() && Text[At] == '.') {
+            ++At;
+            if (!digit())
+                return false;
+            for (double scale = 0.1; digit(); ++At, scale /= 10)
+                n += (Text[At] - '0') * scale;
+        }
+        if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E')) {
+            ++At;
+            const bool down = At < Text.size() && Text[At] == '-';
+            At += At < Text.size() && (Text[At] == '-' || Text[At] == '+') ? 1 : 0;
+            if (!digit())
+                return false;
+            int exponent = 0;
+            for (; digit(); ++At)
+                exponent = std::min(exponent * 10 + (Text[At] - '0'), 400);
+            n *= std::pow(10.0, down ? -exponent : exponent);
+        }
+        n = negative ? -n : n;
+        return true;
     }
 
     std::string_view Text;
