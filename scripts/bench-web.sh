@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds the browser edition and prints its figures: start-up and first load
-# in Debian's headless Chromium and Firefox ESR (bench/web/startup.mjs), then
-# Lighthouse's scores, mobile and desktop, and axe-core's violations at
-# 390 x 844 and 1280 x 800 with a check report on show, in Chromium (which
+# in Debian's headless Chromium and Firefox ESR (bench/web/startup.mjs), a
+# game master's evening there (bench/web/evening.mjs: the first press, the
+# layout's shifts at start-up, a run of 10,000 sheets), then Lighthouse's
+# scores, three runs on mobile and one on desktop, and axe-core's violations
+# at 390 x 844 and 1280 x 800 with a check report on show, in Chromium (which
 # Lighthouse needs).
 #   scripts/bench-web.sh [RUNS]
 # Lighthouse 12.2.3 (the last for Node 20) and axe-core are installed at
@@ -16,6 +18,7 @@ if [[ ! -f node_modules/.installed || package-lock.json -nt node_modules/.instal
     touch node_modules/.installed
 fi
 node "$root/bench/web/startup.mjs" "$root/build-web/site" "${1:-21}"
+node "$root/bench/web/evening.mjs" "$root/build-web/site" 7 10000
 
 tools=$root/build-web/bench-tools
 if [[ ! -f $tools/.installed ]]; then
@@ -44,7 +47,7 @@ address=$(head -n1 "$scratch/address")
 [[ $address == http://* ]] || { echo "bench-web.sh: the server did not start" >&2; exit 1; }
 
 echo "Lighthouse 12.2.3 (performance, accessibility, best practices, SEO):"
-for form in mobile desktop; do
+for form in mobile mobile mobile desktop; do
     preset=()
     [[ $form == desktop ]] && preset=(--preset=desktop)
     if CHROME_PATH=/usr/bin/chromium "$tools/node_modules/.bin/lighthouse" "$address?seed=42" "${preset[@]}" \
