@@ -28,7 +28,7 @@ describe('sounds', () => {
     }
   });
 
-  test('an audio context that takes 1.5 s to start leaves the late first click out, and still sounds the first roar', async () => {
+  test('an audio context that takes a second more to start leaves the late first click out, and still sounds the first roar', async () => {
     const ctx = await context();
     try {
       const seed = await roaringSeed(ctx, 1);
@@ -36,7 +36,8 @@ describe('sounds', () => {
       page.errors = [];
       page.on('pageerror', error => page.errors.push(error.message));
       await page.evaluateOnNewDocument(instrument);
-      // As Firefox's: suspended at first, running 1.5 s after it is asked.
+      // As Firefox's: suspended at first, running a second after it is
+      // asked (in Firefox, a second more than its own start).
       await page.evaluateOnNewDocument(() => {
         const Real = window.AudioContext;
         window.AudioContext = class extends Real {
@@ -46,13 +47,13 @@ describe('sounds', () => {
             this.slowStart = null;
           }
           resume() {
-            this.slowStart ??= new Promise(r => setTimeout(r, 1500)).then(() => super.resume());
+            this.slowStart ??= new Promise(r => setTimeout(r, 1000)).then(() => super.resume());
             return this.slowStart;
           }
         };
       });
       // The start-up surge is silent; the first press roars, but its click
-      // would come 1.5 s late.
+      // would come a second late.
       await page.goto(`${base}?seed=${seed}`);
       await ready(page);
       assert.deepEqual(await page.evaluate(() => window.__sounds), [], 'start-up is silent');

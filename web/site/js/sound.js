@@ -6,7 +6,7 @@
 // touch, a key), after the frame that answers it, and a press only asks it
 // to run; a page that nobody uses opens no audio device.
 
-const STARTING_MS = 2000; // the longest wait for the audio device
+const STARTING_MS = 3500; // the longest wait for the audio device
 // A click that would sound later than this after its press is left out:
 // it would no longer tell of the press.
 const LATE_MS = { 'click.wav': 150 };
