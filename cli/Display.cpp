@@ -1,5 +1,6 @@
 #include "Display.h"
 
+#include "Command.h"
 #include "ExitStatus.h"
 
 #include <QStringList>
@@ -12,7 +13,19 @@ namespace platform {
 
 namespace {
 
-const char NoDisplayAdvice[] = "'quillovar roll' and 'quillovar check' work without one.";
+// Every command works without a display: "'quillovar roll', ... and
+// 'quillovar edit' work without one.", from the commands themselves.
+std::string NoDisplayAdvice()
+{
+    const std::span<const TCommand* const> all = Commands();
+    std::string advice;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0)
+            advice += i + 1 == all.size() ? " and " : ", ";
+        advice += std::string("'quillovar ") + all[i]->Name + "'";
+    }
+    return advice + " work without one.";
+}
 
 bool IsSet(const char* name)
 {
@@ -30,7 +43,7 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext& context, const QS
         return;
     }
     const std::string text =
-        std::string("quillovar: the window cannot open: no display could be reached. ") + NoDisplayAdvice + "\n";
+        std::string("quillovar: the window cannot open: no display could be reached. ") + NoDisplayAdvice() + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
     ::_exit(exitstatus::NoWindow);
 }
@@ -55,7 +68,7 @@ std::optional<std::string> MissingDisplay(const std::optional<QString>& platform
         return std::nullopt;
     return std::string("quillovar: the window needs a display, and there is none: neither DISPLAY (X11) nor "
                        "WAYLAND_DISPLAY (Wayland) is set. ") +
-           NoDisplayAdvice;
+           NoDisplayAdvice();
 }
 
 void ExitOnPlatformFailure(bool on)

@@ -327,7 +327,7 @@ section_help_all() {
 # ---- No display ----------------------------------------------------------
 section_no_display() {
     expect 1 "the window needs a display, and there is none"
-    expect 1 "'quillovar roll' and 'quillovar check' work without one" --seed 5
+    expect 1 "'quillovar roll', 'quillovar check', 'quillovar import'.* work without one" --seed 5
     expect 1 "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland)" -platform xcb
     DISPLAY=/nonexistent/x:0 "$program" >"$work/out" 2>"$work/err"
     local status=$?

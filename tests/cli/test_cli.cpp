@@ -1137,7 +1137,10 @@ TEST_P(MissingDisplay, IsFoundBeforeTheWindowIsTried)
     const auto missing = platform::MissingDisplay(c.platform, c.displayOption);
     EXPECT_EQ(missing.has_value(), c.missing);
     if (missing) {
-        EXPECT_NE(missing->find("'quillovar roll' and 'quillovar check' work without one"), std::string::npos);
+        // Every command, from the table of commands.
+        EXPECT_NE(missing->find(" work without one."), std::string::npos) << *missing;
+        for (const TCommand* command : Commands())
+            EXPECT_NE(missing->find(std::string("'quillovar ") + command->Name + "'"), std::string::npos) << *missing;
     }
 }
 
