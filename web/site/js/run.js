@@ -71,13 +71,13 @@ function showSeed() {
 // The address names the sheet on show, in place of the one before it, so
 // that the browser's Back still leaves the page; the whole run goes with
 // it in the page's history state, so that a reload or a restored tab
-// brings back every sheet.  Browsers ignore or refuse more than about 200
-// changes in ten seconds: a burst of rolls writes the address at most
-// ADDRESS_BUDGET times in that span, and its last sheet once the span
-// allows.
-const ADDRESS_BUDGET = 100;
-const ADDRESS_SPAN_MS = 10000;
-const addressWrites = { written: [], pending: null, timer: 0 };
+// brings back every sheet.  Browsers refuse or ignore more than about 200
+// changes in ten seconds, and Firefox keeps memory for each one: after a
+// burst of ADDRESS_BURST changes the address follows at most once in
+// ADDRESS_EVERY_MS, with the sheet on show by then.
+const ADDRESS_BURST = 30;
+const ADDRESS_EVERY_MS = 1000;
+const addressWrites = { tokens: ADDRESS_BURST, at: 0, pending: null, timer: 0 };
 function keepAddress(reference) {
   addressWrites.pending = { state: { run: run.last, id: run.id }, url: linkTo(reference) };
   if (!addressWrites.timer)
@@ -85,17 +85,18 @@ function keepAddress(reference) {
 }
 
 function writeAddress() {
-  addressWrites.timer = 0;
   const now = performance.now();
-  while (addressWrites.written.length && now - addressWrites.written[0] >= ADDRESS_SPAN_MS)
-    addressWrites.written.shift();
-  if (addressWrites.written.length >= ADDRESS_BUDGET) {
-    addressWrites.timer = setTimeout(writeAddress, addressWrites.written[0] + ADDRESS_SPAN_MS - now);
+  const writes = addressWrites;
+  writes.timer = 0;
+  writes.tokens = Math.min(ADDRESS_BURST, writes.tokens + (now - writes.at) / ADDRESS_EVERY_MS);
+  writes.at = now;
+  if (writes.tokens < 1) {
+    writes.timer = setTimeout(writeAddress, (1 - writes.tokens) * ADDRESS_EVERY_MS);
     return;
   }
-  const { state, url } = addressWrites.pending;
-  addressWrites.pending = null;
-  addressWrites.written.push(now);
+  --writes.tokens;
+  const { state, url } = writes.pending;
+  writes.pending = null;
   try {
     history.replaceState(state, '', url);
   } catch (error) {
