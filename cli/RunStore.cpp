@@ -473,6 +473,10 @@ TRunRecorder::TRunRecorder(std::string folder, std::optional<std::string> list, 
 
 TRunRecorder::~TRunRecorder()
 {
+    // The flushing thread closes the file in its own time; the run is let go
+    // now, so that a window that takes it up next writes into this file.
+    if (Fd >= 0)
+        ::flock(Fd, LOCK_UN);
     if (Sync)
         Sync->Finish();
     else if (Fd >= 0)
@@ -482,6 +486,8 @@ TRunRecorder::~TRunRecorder()
 std::optional<std::string> TRunRecorder::Stop(std::string why)
 {
     Problem = std::move(why);
+    if (Fd >= 0)
+        ::flock(Fd, LOCK_UN);
     if (Sync)
         Sync->Finish();
     else if (Fd >= 0)
