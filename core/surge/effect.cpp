@@ -233,6 +233,7 @@ constexpr std::int32_t EffectOutcomes = 61; // 24 to 60 take a template from the
 static_assert(table::Covers(BuiltInEffects, BuiltInOutcomes));
 static_assert(std::size(BuiltInEffects) == BuiltInEffectCount);
 constexpr std::int32_t TemplateOutcomes = EffectOutcomes - BuiltInOutcomes;
+constexpr table::TIndex<std::size(BuiltInEffects), BuiltInOutcomes> EffectIndex(BuiltInEffects);
 
 // The effect of a draw: a built-in outcome (0 to 23), or a template.
 struct TChoice {
@@ -243,7 +244,7 @@ struct TChoice {
     std::uint32_t Effect() const
     {
         if (BuiltIn())
-            return static_cast<std::uint32_t>(&table::Lookup(BuiltInEffects, Outcome) - BuiltInEffects);
+            return EffectIndex.Of[Outcome];
         return BuiltInEffectCount + Template;
     }
 };
@@ -278,7 +279,8 @@ std::optional<TChoice> DrawMissing(TRollContext& dice, const TEffectList& list, 
                                    const TShownEffects& shown)
 {
     const auto templates = static_cast<std::uint32_t>(list.size());
-    const std::size_t missingTemplates = shown.MissingIn(BuiltInEffectCount, templates);
+    const std::size_t shownBuiltIn = BuiltInEffectCount - shown.MissingIn(0, BuiltInEffectCount);
+    const std::size_t missingTemplates = templates - (shown.Count() - shownBuiltIn);
     std::int32_t missingOutcomes = 0;
     if (!onlyMyList)
         for (std::int32_t r = 0; r < BuiltInOutcomes; ++r)
@@ -305,9 +307,10 @@ std::optional<TChoice> DrawMissing(TRollContext& dice, const TEffectList& list, 
     return templ(static_cast<std::size_t>((x - outcomesWeight) / TemplateOutcomes));
 }
 
-// How often the Effect roll is drawn again before the effects not yet shown
-// are drawn among directly.
-constexpr int RedrawsBeforeDirect = 8;
+// How many Effect rolls land on effects shown already before the effects not
+// yet shown are drawn among directly: a few redraws cost less than the
+// direct draw while most effects are still to come.
+constexpr int RedrawsBeforeDirect = 2;
 
 } // namespace
 

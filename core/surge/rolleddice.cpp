@@ -2,9 +2,12 @@
 
 #include "rollcontext.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -86,27 +89,55 @@ TExpression ReadExpression(std::string_view text, std::size_t at)
     return e;
 }
 
+// The first d or D from `from` on, or npos: where an expression may stand.
+// Eight bytes at a time, d and D alike once 0x20 is set in each: a line is
+// read in a few steps, most of it holding no d at all.
+std::size_t NextD(std::string_view text, std::size_t from)
+{
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u, Case = 0x2020202020202020u,
+                                Ds = 0x6464646464646464u;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const std::uint64_t x = (word | Case) ^ Ds; // a byte of 0 where a d stands
+            // The lowest byte flagged is the first 0; those above it may be
+            // flagged by a borrow and are not read.
+            const std::uint64_t zero = (x - Ones) & ~x & Highs;
+            if (zero != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+    }
+    for (; i < text.size(); ++i)
+        if ((text[i] | 0x20) == 'd')
+            return i;
+    return std::string_view::npos;
+}
+
 } // namespace
 
 void RollDiceIn(TRollContext& dice, std::string& text, std::string& scratch)
 {
-    std::string_view view(text);
+    const std::string_view view(text);
     std::string& out = scratch;
-    std::size_t done = 0; // text before it is in `out`
+    std::size_t done = 0;    // text before it is in `out`
+    std::size_t scanned = 0; // no expression starts inside what was read before it
     bool rolled = false;
-    for (std::size_t at = 0; at < view.size();) {
-        const char c = view[at];
-        const bool starts = (IsDigit(c) || c == 'd' || c == 'D') && (at == 0 || !IsWordByte(view[at - 1]));
-        if (!starts) {
-            ++at;
+    // Every expression has a d with a digit after it: the d are found first,
+    // and the count before one is read back from it.
+    for (std::size_t d = NextD(view, 0); d != std::string_view::npos; d = NextD(view, std::max(d + 1, scanned))) {
+        if (d + 1 >= view.size() || !IsDigit(view[d + 1]))
             continue;
-        }
+        std::size_t at = d;
+        while (at > scanned && IsDigit(view[at - 1]))
+            --at;
+        if ((at == scanned && at > 0 && IsDigit(view[at - 1])) || (at > 0 && IsWordByte(view[at - 1])))
+            continue; // inside a word, or inside what was read before
         const TExpression e = ReadExpression(view, at);
-        if (!e.Valid) {
-            // Neither it nor anything inside it is an expression.
-            at = std::max(e.End, at + 1);
-            continue;
-        }
+        scanned = e.End;
+        if (!e.Valid)
+            continue; // neither it nor anything inside it is an expression
         if (!rolled) {
             out.clear();
             rolled = true;
@@ -121,7 +152,7 @@ void RollDiceIn(TRollContext& dice, std::string& text, std::string& scratch)
         out += " (";
         out.append(view, at, e.End - at);
         out += ')';
-        done = at = e.End;
+        done = e.End;
     }
     if (!rolled)
         return;

@@ -34,11 +34,12 @@ void RollTimeSpan(TRollContext& dice, std::string& out);
 void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list);
 // The same under only my list and no repeats.  Under no repeats the Effect
 // roll (with its draw of the list) is drawn again while it lands on an
-// effect shown already; after 8 draws the effects not yet shown are drawn
-// among at once, in one draw at the same odds, so that a surge makes at most
-// 8 Effect rolls and one more draw (a list of over 35 million templates with
-// built-in effects not yet shown goes on drawing the Effect roll, each of
-// which lands on one not yet shown with a chance of 1 in 61 or more).
+// effect shown already; after 2 such draws the effects not yet shown are
+// drawn among at once, in one draw at the same odds, so that a surge makes
+// at most 2 Effect rolls and one more draw, and reads the words of the
+// effects shown once (a list of over 35 million templates with built-in
+// effects not yet shown goes on drawing the Effect roll, each of which lands
+// on one not yet shown with a chance of 1 in 61 or more).
 void RollEffect(TRollContext& dice, SurgeSheet& sheet, const TEffectList& list, TRunRules& rules);
 
 // Four independent percentage checks; their items, or "None".

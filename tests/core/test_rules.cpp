@@ -327,7 +327,7 @@ TEST(NoRepeats, DrawsTheEffectRollAgainOverAShownEffect)
     TScriptedDice dice{R(61, 40), R(2, 0), R(32, 0)};
     RollEffect(dice, sheet, list, rules);
     EXPECT_EQ(sheet.Effect, "Template 0.");
-    dice.Add({R(61, 3), R(2, 0), R(61, 50), R(2, 0), R(61, 7), R(2, 1), R(32, 0)});
+    dice.Add({R(61, 3), R(2, 0), R(61, 7), R(2, 1), R(32, 0)});
     RollEffect(dice, sheet, list, rules);
     EXPECT_EQ(sheet.Effect, "Template 1.");
     EXPECT_EQ(rules.Shown.Count(), 0u) << "the pool begins again once all are shown";
@@ -337,7 +337,7 @@ TEST(NoRepeats, DrawsTheEffectRollAgainOverAShownEffect)
     EXPECT_EQ(dice.Left(), 0u) << dice.Remaining();
 }
 
-// After eight Effect rolls on shown effects, one draw among the effects not
+// After two Effect rolls on shown effects, one draw among the effects not
 // yet shown at the odds between them: a built-in outcome weighs as much as
 // the list's templates together, each template as much as 37 outcomes.
 struct DirectCase {
@@ -365,7 +365,7 @@ TEST_P(DirectDraws, KeepTheOddsOfTheEffectsNotYetShown)
             rules.Shown.Show(static_cast<std::uint32_t>(row), pool);
     rules.Shown.Show(BuiltInEffectCount, pool);
     TScriptedDice dice;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 2; ++i)
         dice.Add({R(61, 30), R(2, 0)}); // template 0, shown
     dice.Add(GetParam().direct);
     SurgeSheet sheet;
@@ -398,7 +398,7 @@ TEST(NoRepeats, DrawsAmongTheTemplatesAloneOnceTheBuiltInAreShown)
         if (t != 4 && t != 13)
             rules.Shown.Show(BuiltInEffectCount + t, pool);
     TScriptedDice dice;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 2; ++i)
         dice.Add({R(61, 0), R(20, 0)});
     dice.Add({R(2, 1), R(32, 0)});
     SurgeSheet sheet;
