@@ -157,6 +157,29 @@ INSTANTIATE_TEST_SUITE_P(
         TLookupCase{"data_dir_too_large", false, Absent, Absent, Absent, TooLarge, File, "dir1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program in a CMake build tree, in its top folder or a few below it,
+// ships the list of the source tree the cache names; elsewhere none.
+TEST(Lookup, ABuildTreeShipsItsSourceTreesList)
+{
+    const TTree tree;
+    const fs::path build = fs::path(tree.Given()).parent_path() / "build";
+    fs::create_directories(build / "app/deep/er");
+    std::ofstream(build / "CMakeCache.txt") << "# cache\nCMAKE_BUILD_TYPE:STRING=Release\n"
+                                               "CMAKE_HOME_DIRECTORY:INTERNAL=/src/quillovar\n";
+    struct TTreeCase {
+        fs::path programDir;
+        std::string list;
+    };
+    for (const TTreeCase& c :
+         {TTreeCase{build, "/src/quillovar/Surges.txt"}, TTreeCase{build / "app", "/src/quillovar/Surges.txt"},
+          TTreeCase{build / "app/deep/er", "/src/quillovar/Surges.txt"},
+          TTreeCase{build.parent_path() / "prefix/bin", ""}, TTreeCase{"", ""}}) {
+        TListEnvironment env;
+        env.ProgramDir = c.programDir.native();
+        EXPECT_EQ(SourceTreeList(env), c.list) << c.programDir;
+    }
+}
+
 // No list anywhere reads as the loader's own error for a missing file.
 TEST(Lookup, NoListFoundIsTheLoadersMissingFile)
 {
