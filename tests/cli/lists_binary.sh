@@ -40,7 +40,7 @@ done
 # list: the search goes on to the shipped one.
 long=$work/$(printf 'n%.0s' {1..300})
 for variables in "HOME=$long" "XDG_DATA_HOME=$long" "XDG_DATA_HOME=$work$(printf '/folder%.0s' {1..700})"; do
-    out=$(env "$variables" "$work/first/bin/quillovar" roll --count 60 2>"$work/err")
+    out=$(env "$variables" "$work/first/bin/quillovar" roll --seed 7 --count 60 2>"$work/err")
     status=$?
     if [ "$status" -ne 0 ] || [ -s "$work/err" ] || ! grep -qx "Effect: The first prefix speaks." <<<"$out"; then
         fail "roll with ${variables:0:40}... -> status $status: $(cat "$work/err")"
