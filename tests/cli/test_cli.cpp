@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QT_OPTION},
         HelpCase{"edit_help",
                  {"edit", "--help"},
-                 {"Usage: quillovar edit [options]\n", "A list that is already there is never changed."},
+                 {"Usage: quillovar edit [options]\n",
+                  "is never changed, and with a HOME that does not exist nothing is made."},
                  QT_OPTION},
         // Before the command, as after it.
         HelpCase{"help_before_roll", {"--help", "roll"}, {"Usage: quillovar roll [options]\n"}, "Target:"},
