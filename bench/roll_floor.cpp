@@ -1,11 +1,13 @@
 // The floor that bench_cli measures `roll` against: the same surges from the
 // same seed and list, rolled by RollSurge, and their lines transcoded from
 // Windows-1252 to UTF-8 by one table of 256 entries straight into one
-// buffer, written to standard output in blocks.  No parse, no Qt, no
-// terminal: the bytes are those that roll writes into a pipe.
+// buffer, written to standard output in blocks, a JSON line with the
+// reference and the maker of its sheet.  No parse, no Qt, no terminal: the
+// bytes are those that roll writes into a pipe.
 //
 //   bench_roll_floor [--json] [--seed S] [--count N] [--effects FILE]
 #include "effectlist.h"
+#include "fingerprint.h"
 #include "rollcontext.h"
 #include "sheet.h"
 #include "surge.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,13 +160,16 @@ int main(int argc, char** argv)
     TRollContext dice;
     dice.PlatformSeed = static_cast<std::uint32_t>(seed);
     TEffectList list;
+    TFingerprint print = NoListFingerprint();
     try {
-        LoadSurgeList(list, effects);
+        LoadSurgeList(list, effects, print);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_roll_floor: %s: %s\n", effects.c_str(), e.what());
         return 2;
     }
     const std::vector<TEntry> table = MakeTable(json);
+    const std::string seedText = std::to_string(seed) + '-';
+    const std::string tail = "s-" + FormatFingerprint(print) + "\",\"maker\":\"Surge\"}\n";
     TWriter out;
     SurgeSheet sheet;
     for (long i = 0; i < count; ++i) {
@@ -180,7 +186,11 @@ int main(int argc, char** argv)
             at = Transcode(at, sheet.Special, table);
             at = Put(at, "\",\"effect\":\"");
             at = Transcode(at, sheet.Effect, table);
-            at = Put(at, "\"}\n");
+            at = Put(at, "\",\"reference\":\"");
+            at = Put(at, seedText.c_str());
+            if (i > 0)
+                at = std::to_chars(at, at + 24, i + 1).ptr;
+            at = Put(at, tail.c_str());
         } else {
             if (i > 0)
                 *at++ = '\n';
