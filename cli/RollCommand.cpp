@@ -226,13 +226,15 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
     TEffectList list;
     TFingerprint print = NoListFingerprint();
     const TListChoice chosen = ChooseList(options.Effects);
+    const TRules& rules = options.Replay ? options.Replay->Rules : options.Rules;
     try {
         LoadSurgeList(list, chosen.Path, print);
     } catch (const EInOutError& e) {
         ReportLoadError(err, chosen.Path, e);
         if (chosen.Source != TListSource::None)
             return exitstatus::ListUnreadable;
-        ReportNoList(err, "; rolling the built-in effects only");
+        // Only my list refuses to roll without one, just below.
+        ReportNoList(err, rules.OnlyMyList ? "" : "; rolling the built-in effects only");
     }
     if (options.Replay) {
         // Never shown as if it came from the list the reference names.
@@ -241,7 +243,6 @@ int Roll(const TRollOptions& options, TOutput& out, TOutput& err)
             return exitstatus::Usage;
         }
     }
-    const TRules& rules = options.Replay ? options.Replay->Rules : options.Rules;
     if (const std::optional<std::string> why = RulesRefused(rules, list)) {
         err << "quillovar: " << *why << ".\n";
         return exitstatus::Usage;
