@@ -19,7 +19,7 @@ cmake_minimum_required(VERSION 3.25)
 # one function that they share: the first gives the others the page's
 # elements, the last is the controller that wires them all and starts the
 # page.  Every part is named here, and every part here is in SCRIPTS_DIR.
-set(_parts messages settings module sound run history runs clipboard lists tables startup awake offline main)
+set(_parts messages settings module sound run history runs clipboard lists tables startup awake offline rules main)
 list(TRANSFORM _parts APPEND .js OUTPUT_VARIABLE _named)
 file(GLOB _found RELATIVE ${SCRIPTS_DIR} ${SCRIPTS_DIR}/*.js)
 list(SORT _named)

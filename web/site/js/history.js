@@ -63,9 +63,11 @@ function entry(sheet) {
   return item;
 }
 
+// The history begins again: another run, or the same one drawn afresh.
 function forgetHistory(at = 0) {
   historyList.replaceChildren();
   run.top = run.bottom = at;
+  showRunRules();
 }
 
 // The entries of the sheets made since the history was last drawn, on top.

@@ -165,6 +165,7 @@ async function useOwnBytes(name, bytes, preface = '') {
 // Another list makes another run: it opens with a surge, as a visit does,
 // so that the address names a sheet of the list in use.
 async function listChanged() {
+  chooseRules();
   if (run.sheets > 0 && !core._qv_run_on_list())
     await roll(false);
 }

@@ -56,6 +56,9 @@ for (const name of Object.keys(SWITCHES)) {
       settings.sound ? sound.unlock() : sound.close();
   });
 }
+// The house rules' switches: a press begins a new run under the rules.
+for (const name of Object.keys(RULE_SWITCHES))
+  $(name).addEventListener('click', () => enqueue(() => turnRule(name)));
 showSwitches();
 keepAwake();
 // Where the browser lets sound play from the start, the audio device is

@@ -6,7 +6,7 @@
 const RUNS_KEY = 'quillovar-runs';
 const RUNS_KEPT = 20;
 const runsList = $('runs');
-const REFERENCE_FORM = /^[0-9]{1,10}-[0-9sSdD]+(-[0-9a-fA-F]{8})?$/;
+const REFERENCE_FORM = /^[0-9]{1,10}(-[rR][a-zA-Z]{1,8})?-[0-9sSdD]+(-[0-9a-fA-F]{8})?$/;
 let runsHeld = null;      // the runs, when the browser would not keep them
 let runsListedFor;        // the run on show when the others were listed
 

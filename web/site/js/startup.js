@@ -55,6 +55,7 @@ async function start() {
     }
   }
   core._qv_drop_input();
+  chooseRules();
 
   // The start address, with neither a reference nor a seed, continues the
   // last run kept in the browser at its last sheet.
