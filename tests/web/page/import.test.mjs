@@ -29,7 +29,11 @@ test('a picked table is offered for import: as written it is check\'s list, impo
     await page.click('#use-as-written');
     await page.waitForFunction(() => document.getElementById('list-name').textContent.includes('d20.md'));
     assert.match(await listName(page), /d20\.md, your own list, 5 templates/);
-    assert.equal(await page.$eval('#report', element => element.textContent), cli(['check', 'd20.md'], dir));
+    // The command line's check first points to `quillovar import`; the page
+    // made its own offer above, and its report is the rest.
+    const [pointer, ...findings] = cli(['check', 'd20.md'], dir).split('\n');
+    assert.match(pointer, /^d20\.md: this looks like a d20 table: `quillovar import d20\.md -o Surges\.txt`/);
+    assert.equal(await page.$eval('#report', element => element.textContent), findings.join('\n'));
 
     await upload(page, table, { newRun: false });
     await page.click('#import-table');
