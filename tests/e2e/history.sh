@@ -16,24 +16,7 @@ rolls=$E2E_TMP/rolls.txt
 # back, one more d, which must come at the end.
 session=sdsdds
 longer=${session}d
-# A seed whose sheets wake no dreadful being (the roar would hold the window
-# for seconds at each) and differ each from the next, so that every step
-# shows on the clipboard.
-seed=
-for s in $(seq 1 500); do
-    roll "$work" --replay "$s-$longer" >"$rolls" 2>"$E2E_TMP/roll.err" || fail "roll --replay $s-$longer failed"
-    grep -qiE 'dragon|pitfiend|tarrasque' "$rolls" && continue
-    alike=
-    for k in $(seq 1 ${#longer}); do
-        surge_text "$rolls" "$k" "$E2E_TMP/sheet$k"
-        [ "$k" -gt 1 ] && cmp -s "$E2E_TMP/sheet$((k - 1))" "$E2E_TMP/sheet$k" && alike=1
-    done
-    [ -z "$alike" ] && {
-        seed=$s
-        break
-    }
-done
-[ -n "$seed" ] || fail "no seed up to 500 gives a quiet session of differing sheets"
+differing_seed "$work" "$rolls" "$longer" ${#longer}
 note "seed $seed"
 # The session's own sheets are the first ones of the longer reference.
 roll "$work" --replay "$seed-$session" >"$E2E_TMP/session.txt" || fail "roll --replay $seed-$session failed"

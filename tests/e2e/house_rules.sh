@@ -16,26 +16,8 @@ printf '%s\r\n' '0001 %target% takes 3d6 fire damage.' '0002 A rain of %objects%
 rolls=$E2E_TMP/rolls.txt
 sheets=5
 
-# A seed whose sheets under no repeats and dice rolled wake no dreadful being
-# (the roar would hold the window for seconds at each), differ each from the
-# next, and show a die rolled.
-seed=
-for s in $(seq 1 500); do
-    roll "$work" --replay "$s-rnd-${sheets}s" >"$rolls" 2>"$E2E_TMP/roll.err" || fail "roll --replay $s-rnd-${sheets}s failed"
-    [ -s "$E2E_TMP/roll.err" ] && fail "roll complains: $(cat "$E2E_TMP/roll.err")"
-    grep -qiE 'dragon|pitfiend|tarrasque' "$rolls" && continue
-    grep -qE '[0-9]+ \([0-9]*d[0-9]+([+-][0-9]+)?\)' "$rolls" || continue
-    alike=
-    for k in $(seq 1 $sheets); do
-        surge_text "$rolls" "$k" "$E2E_TMP/sheet$k"
-        [ "$k" -gt 1 ] && cmp -s "$E2E_TMP/sheet$((k - 1))" "$E2E_TMP/sheet$k" && alike=1
-    done
-    [ -z "$alike" ] && {
-        seed=$s
-        break
-    }
-done
-[ -n "$seed" ] || fail "no seed up to 500 gives a quiet run of differing sheets with dice rolled"
+# Sheets under no repeats and dice rolled that show a die rolled.
+differing_seed "$work" "$rolls" "rnd-${sheets}s" $sheets '[0-9]+ \([0-9]*d[0-9]+([+-][0-9]+)?\)'
 note "seed $seed"
 roll "$work" --replay "$seed-${sheets}s" >"$E2E_TMP/plain.txt" || fail "roll --replay $seed-${sheets}s failed"
 cmp -s "$rolls" "$E2E_TMP/plain.txt" && fail "the rules change nothing of seed $seed"

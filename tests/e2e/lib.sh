@@ -182,6 +182,33 @@ quiet_seed() {
     fail "no quiet seed up to 500"
 }
 
+# differing_seed FOLDER ROLLS TAIL SHEETS [PATTERN]: sets $seed to the first
+# seed whose reference SEED-TAIL (replayed in FOLDER, kept in ROLLS) wakes no
+# dreadful being, whose roar would hold the window for seconds at each sheet,
+# and makes SHEETS sheets that differ each from the next, so that every step
+# shows on the clipboard; with PATTERN, only rolls that hold it. The sheets
+# are left in $E2E_TMP/sheet1, sheet2 ... as Copy puts them.
+differing_seed() {
+    local folder=$1 rolls=$2 tail=$3 sheets=$4 pattern=${5:-} s k alike
+    seed=
+    for s in $(seq 1 500); do
+        roll "$folder" --replay "$s-$tail" >"$rolls" 2>"$E2E_TMP/roll.err" || fail "roll --replay $s-$tail failed"
+        [ -s "$E2E_TMP/roll.err" ] && fail "roll complains: $(cat "$E2E_TMP/roll.err")"
+        grep -qiE 'dragon|pitfiend|tarrasque' "$rolls" && continue
+        [ -n "$pattern" ] && ! grep -qE "$pattern" "$rolls" && continue
+        alike=
+        for k in $(seq 1 "$sheets"); do
+            surge_text "$rolls" "$k" "$E2E_TMP/sheet$k"
+            [ "$k" -gt 1 ] && cmp -s "$E2E_TMP/sheet$((k - 1))" "$E2E_TMP/sheet$k" && alike=1
+        done
+        [ -z "$alike" ] && {
+            seed=$s
+            return 0
+        }
+    done
+    fail "no seed up to 500 gives $sheets quiet sheets of $tail that differ each from the next"
+}
+
 # find_window PATTERN [SECONDS]: the id of the first visible window whose title
 # matches PATTERN, waiting for it to appear.
 find_window() {
