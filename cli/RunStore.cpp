@@ -473,6 +473,11 @@ TRunRecorder::TRunRecorder(std::string folder, std::optional<std::string> list, 
 
 TRunRecorder::~TRunRecorder()
 {
+    Release();
+}
+
+void TRunRecorder::Release()
+{
     // The flushing thread closes the file in its own time; the run is let go
     // now, so that a window that takes it up next writes into this file.
     if (Fd >= 0)
@@ -481,19 +486,14 @@ TRunRecorder::~TRunRecorder()
         Sync->Finish();
     else if (Fd >= 0)
         ::close(Fd);
+    Sync.reset();
+    Fd = -1;
 }
 
 std::optional<std::string> TRunRecorder::Stop(std::string why)
 {
     Problem = std::move(why);
-    if (Fd >= 0)
-        ::flock(Fd, LOCK_UN);
-    if (Sync)
-        Sync->Finish();
-    else if (Fd >= 0)
-        ::close(Fd);
-    Sync.reset();
-    Fd = -1;
+    Release();
     return Problem;
 }
 

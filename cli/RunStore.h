@@ -128,6 +128,8 @@ public:
 private:
     struct TSync;
 
+    // Lets the file go: unlocked now, closed once its last flush is done.
+    void Release();
     std::optional<std::string> Stop(std::string why);
     std::optional<std::string> Create(const TSessionHistory& history);
     void StartSync(bool folderToo);
