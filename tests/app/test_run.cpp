@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "RunStore.h"
 #include "effectlist.h"
+#include "error_boxes.h"
 #include "session.h"
 #include "surge.h"
 
@@ -68,16 +69,6 @@ public:
 private:
     QByteArray Bytes;
     QTemporaryDir Dir;
-};
-
-// Records the boxes the window would show.
-struct TBoxes {
-    TBoxes()
-    {
-        platform::SetErrorBoxHook([this](const QString&, const QString& text) { Shown << text; });
-    }
-    ~TBoxes() { platform::SetErrorBoxHook(nullptr); }
-    QStringList Shown;
 };
 
 // A window seeded with Seed whose clicks and roars are counted, not heard.

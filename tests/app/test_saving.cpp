@@ -5,6 +5,7 @@
 #include "History.h"
 #include "Platform.h"
 #include "RunStore.h"
+#include "error_boxes.h"
 
 #include <QFile>
 #include <QLabel>
@@ -33,15 +34,6 @@ struct TFolder {
     std::string List() const { return Path("Surges.txt"); }
     std::string Store() const { return Path("state/quillovar/runs"); }
     QTemporaryDir Dir;
-};
-
-struct TBoxes {
-    TBoxes()
-    {
-        platform::SetErrorBoxHook([this](const QString&, const QString& text) { Shown << text; });
-    }
-    ~TBoxes() { platform::SetErrorBoxHook(nullptr); }
-    QStringList Shown;
 };
 
 // A window seeded with `seed` that saves into the scratch store; its cues
