@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { cpSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { base, clipboard, context, controls, copyText, devtoolsOnly, firefox, instrument, message, open, OWN, presses,
-  ready, reload, revisit, roaringSeed, rolled, rolls, scratch, sheet, shown, SITE, soundRuns, upload, visible }
+import { base, clipboard, context, controls, copyText, devtoolsOnly, firefox, message, open, OWN, presses, ready,
+  reload, revisit, roaringSeed, rolled, rolls, scratch, sheet, shown, SITE, soundRuns, upload, visible }
   from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -84,12 +84,8 @@ describe('at the table', () => {
   test('the screen-awake switch: off by default, holds a wake lock while on, kept over a visit', async () => {
     const ctx = await context();
     try {
-      const page = await ctx.newPage();
-      page.errors = [];
-      page.on('pageerror', error => page.errors.push(error.message));
-      await page.evaluateOnNewDocument(instrument);
       // A wake lock that only counts, as a headless browser has no screen.
-      await page.evaluateOnNewDocument(() => {
+      const page = await open(ctx, '?seed=1', { init: [[() => {
         window.__locks = { requested: 0, released: 0 };
         Object.defineProperty(navigator, 'wakeLock', {
           value: {
@@ -103,9 +99,7 @@ describe('at the table', () => {
             },
           },
         });
-      });
-      await page.goto(base + '?seed=1');
-      await ready(page);
+      }]] });
       const locks = () => page.evaluate(() => window.__locks);
       assert.equal(await pressed(page, 'awake'), 'false');
       assert.deepEqual(await locks(), { requested: 0, released: 0 });

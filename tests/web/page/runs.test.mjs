@@ -3,8 +3,8 @@
 // run.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { address, base, context, instrument, listName, message, open, OWN, position, presses, ready, reload, revisit,
-  rolled, rolls, sheet, upload } from './support.mjs';
+import { address, context, listName, message, open, OWN, position, presses, reload, revisit, rolled, rolls, sheet,
+  upload } from './support.mjs';
 
 // The seed the page shows, and the seed its link gives.
 function shownSeed(page) {
@@ -250,11 +250,7 @@ describe('runs kept in the browser', () => {
   test('a browser that keeps nothing says so once, and the page rolls on', async () => {
     const ctx = await context();
     try {
-      const page = await ctx.newPage();
-      page.errors = [];
-      page.on('pageerror', error => page.errors.push(error.message));
-      await page.evaluateOnNewDocument(instrument);
-      await page.evaluateOnNewDocument(() => {
+      const page = await open(ctx, '?seed=2', { init: [[() => {
         Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
         // Each time the page says it in its message.
         window.__refusals = 0;
@@ -263,9 +259,7 @@ describe('runs kept in the browser', () => {
             for (const node of record.addedNodes)
               window.__refusals += record.target.id === 'message' && node.textContent.includes('would not keep') ? 1 : 0;
         }).observe(document, { childList: true, subtree: true });
-      });
-      await page.goto(base + '?seed=2');
-      await ready(page);
+      }]] });
       const said = 'The browser would not keep the runs (The quota has been exceeded.): they are kept for this visit only.';
       assert.equal(await message(page), said);
       await rolled(page, () => presses.s(page));
