@@ -87,12 +87,7 @@ note "--replay with --seed and a bad reference refused"
 
 # A reference made with another list: the error box, then the start texts.
 start_app "$work" --replay "$seed-3s-00000000"
-box=$(find_window '^quillovar$')
-[ -z "$(xdotool search --onlyvisible --name "$E2E_TITLE" 2>/dev/null)" ] ||
-    fail "the main window shows before the error box is closed"
-focus "$box"
-press Return
-main_window
+close_error_box
 printf 'Target: None\r\nDuration: None\r\nSpecial: No\r\nEffect: None\r\n' >"$E2E_TMP/start"
 copy_and_expect "$E2E_TMP/start" "a reference of another list"
 press e

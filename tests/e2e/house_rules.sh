@@ -114,12 +114,7 @@ mkdir "$empty"
 roll "$empty" --replay "$seed-rd-s" >"$E2E_TMP/empty.txt" || fail "roll --replay $seed-rd-s failed"
 surge_text "$E2E_TMP/empty.txt" 1 "$E2E_TMP/empty1"
 start_app "$empty" --seed "$seed" --only-my-list --roll-dice
-box=$(find_window '^quillovar$')
-[ -z "$(xdotool search --onlyvisible --name "$E2E_TITLE" 2>/dev/null)" ] ||
-    fail "the main window shows before the error box is closed"
-focus "$box"
-press Return
-main_window
+close_error_box
 press ctrl+c
 expect_clipboard "$E2E_TMP/empty1" "only my list refused, dice rolled kept"
 press e

@@ -225,6 +225,19 @@ main_window() {
     focus "$WIN"
 }
 
+# close_error_box: waits for the program's error box, checks that the main
+# window is not on show behind it, closes the box with Return and waits for
+# the main window, as main_window does.
+close_error_box() {
+    local box
+    box=$(find_window '^quillovar$')
+    [ -z "$(xdotool search --onlyvisible --name "$E2E_TITLE" 2>/dev/null)" ] ||
+        fail "the main window shows before the error box is closed"
+    focus "$box"
+    press Return
+    main_window
+}
+
 # focus WINDOW: there is no window manager, so the test hands the focus over.
 focus() {
     timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"

@@ -71,12 +71,7 @@ expect_exit "$APP_PID" 30
 # list is bd34bd7c): the box, then the window on the third check, and a step
 # back to the second.
 start_app "$empty" --replay "$seed-3d-bd34bd7c"
-box=$(find_window '^quillovar$')
-[ -z "$(xdotool search --onlyvisible --name "$E2E_TITLE" 2>/dev/null)" ] ||
-    fail "the main window shows before the error box is closed"
-focus "$box"
-press Return
-main_window
+close_error_box
 copy_and_expect "$E2E_TMP/expected3" "--replay $seed-3d-bd34bd7c without a list"
 press alt+Left
 copy_and_expect "$E2E_TMP/expected2" "Alt+Left after --replay without a list"
